@@ -1,0 +1,25 @@
+#include "canvasreference.h"
+
+#include <QPainter>
+#include <QPalette>
+#include <QWidget>
+
+QImage referenceCanvas(const QWidget* canvas, std::optional<QPoint> markCorner,
+                       std::optional<QLine> line)
+{
+    QImage image(canvas->size(), QImage::Format_RGB32);
+    image.fill(canvas->palette().color(QPalette::Window));
+
+    QPainter painter(&image);
+    painter.setPen(QPen(Qt::black, 1, Qt::SolidLine));
+    if (markCorner)
+        painter.drawEllipse(QRect(*markCorner, QSize(5, 5)));
+    if (line)
+        painter.drawLine(*line);
+    return image;
+}
+
+QImage grabCanvas(QWidget* canvas)
+{
+    return canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}

@@ -1,0 +1,22 @@
+#ifndef CANVASREFERENCE_H
+#define CANVASREFERENCE_H
+
+#include <QImage>
+#include <QLine>
+#include <QPoint>
+
+#include <optional>
+
+class QWidget;
+
+// What the canvas is expected to show, in its own coordinates: the mark
+// whose 5 x 5 rectangle has its top-left corner at markCorner, and the line,
+// both one pixel wide and black, on the canvas's own background. A missing
+// shape is one that must not be painted at all.
+QImage referenceCanvas(const QWidget* canvas, std::optional<QPoint> markCorner,
+                       std::optional<QLine> line);
+
+// What the canvas paints, in the same format as referenceCanvas().
+QImage grabCanvas(QWidget* canvas);
+
+#endif // CANVASREFERENCE_H
