@@ -42,6 +42,14 @@ void Widget::mouseReleaseEvent(QMouseEvent* e)
     ui->Canvas->update();
 }
 
+// The answers are the program's own words, the same in every language.
+void Widget::on_pushButton_3_clicked()
+{
+    const int side = a.PointLine(p, l);
+    const char* answer = side == 1 ? "vlevo" : side == 0 ? "vpravo" : "Na primce";
+    ui->label->setText(QString::fromLatin1(answer));
+}
+
 void Widget::on_pushButton_2_clicked()
 {
     line = true;

@@ -3,6 +3,7 @@
 
 #include <QWidget>
 
+#include "analysis.h"
 #include "line.h"
 #include "point.h"
 
@@ -14,8 +15,8 @@ QT_END_NAMESPACE
 
 class QMouseEvent;
 
-// The main window: owns the user's point and line, and switches between point and
-// line input.
+// The main window: owns the user's point and line, switches between point and
+// line input, and tells on which side of the line the point lies.
 class Widget : public QWidget
 {
     Q_OBJECT
@@ -28,6 +29,7 @@ public:
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private slots:
+    void on_pushButton_3_clicked();
     void on_pushButton_2_clicked();
     void on_pushButton_clicked();
 
@@ -36,6 +38,7 @@ private:
     bool line;
     Point p;
     Line l;
+    Analysis a;
     Ui::Widget* ui;
 };
 

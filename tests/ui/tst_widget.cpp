@@ -69,6 +69,10 @@ private slots:
     void lineIsDrawnThroughTheWindow();
     void switchingModesKeepsPointAndLine();
 
+    void analyzeAnswers_data();
+    void analyzeAnswers();
+    void answerStaysUntilTheNextAnalysis();
+
 private:
     template<typename T> T* child(const char* name) const
     {
@@ -81,6 +85,10 @@ private:
     // Lets a requested repaint happen and tells how many paints there were.
     int paintsSinceLastAsked();
     QImage expectedCanvas(QPoint markCorner, QLine line) const;
+    // Work the window as a user does, through its platform window.
+    void drawLine(QPoint from, QPoint to);
+    void placePoint(QPoint at);
+    QString pressAnalyze();
 
     std::unique_ptr<Widget> window;
     std::unique_ptr<PaintCounter> paints;
@@ -115,6 +123,26 @@ QImage tst_Widget::expectedCanvas(QPoint markCorner, QLine line) const
 {
     const QPoint origin = canvas()->pos();
     return referenceCanvas(canvas(), markCorner - origin, line.translated(-origin));
+}
+
+void tst_Widget::drawLine(QPoint from, QPoint to)
+{
+    clickButton("pushButton_2");
+    QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(window->windowHandle(), (from + to) / 2);
+    QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, to);
+}
+
+void tst_Widget::placePoint(QPoint at)
+{
+    clickButton("pushButton");
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+}
+
+QString tst_Widget::pressAnalyze()
+{
+    clickButton("pushButton_3");
+    return child<QLabel>("label")->text();
 }
 
 void tst_Widget::formIsBuiltAsDesigned()
@@ -208,7 +236,8 @@ void tst_Widget::slotsAreDeclaredInOrder()
 {
     const QMetaObject* meta = window->metaObject();
     QCOMPARE(meta->className(), "Widget");
-    const QList<QByteArray> expected{"on_pushButton_2_clicked()", "on_pushButton_clicked()"};
+    const QList<QByteArray> expected{"on_pushButton_3_clicked()", "on_pushButton_2_clicked()",
+                                     "on_pushButton_clicked()"};
     QCOMPARE(meta->methodCount() - meta->methodOffset(), expected.size());
     for (int i = 0; i < expected.size(); ++i) {
         const QMetaMethod slot = meta->method(meta->methodOffset() + i);
@@ -327,6 +356,63 @@ void tst_Widget::switchingModesKeepsPointAndLine()
     QCOMPARE(grabCanvas(canvas()), expectedCanvas(QPoint(150, 100), QLine(20, 20, 250, 40)));
     QTest::mouseRelease(canvas(), Qt::LeftButton, {}, QPoint(200, 330) - origin);
     QCOMPARE(grabCanvas(canvas()), expectedCanvas(QPoint(150, 100), QLine(20, 20, 200, 330)));
+}
+
+void tst_Widget::analyzeAnswers_data()
+{
+    QTest::addColumn<std::optional<QLine>>("line");
+    QTest::addColumn<std::optional<QPoint>>("point");
+    QTest::addColumn<QString>("answer");
+
+    using NoLine = std::optional<QLine>;
+    using NoPoint = std::optional<QPoint>;
+    const QLine drawn(100, 200, 300, 100);
+    QTest::newRow("right after start") << NoLine() << NoPoint() << "Na primce";
+    QTest::newRow("point but no line yet") << NoLine() << NoPoint(QPoint(150, 100)) << "Na primce";
+    QTest::newRow("line made by a click has no direction")
+        << NoLine(QLine(120, 80, 120, 80)) << NoPoint(QPoint(150, 100)) << "Na primce";
+    QTest::newRow("left of the line") << NoLine(drawn) << NoPoint(QPoint(150, 100)) << "vlevo";
+    QTest::newRow("right of the line") << NoLine(drawn) << NoPoint(QPoint(250, 250)) << "vpravo";
+    QTest::newRow("reversed line swaps the sides")
+        << NoLine(QLine(300, 100, 100, 200)) << NoPoint(QPoint(150, 100)) << "vpravo";
+    QTest::newRow("on the segment") << NoLine(drawn) << NoPoint(QPoint(200, 150)) << "Na primce";
+    // Off the canvas, in the window's top margin, yet on the straight line.
+    QTest::newRow("on the line beyond the segment") << NoLine(drawn) << NoPoint(QPoint(500, 0)) << "Na primce";
+    QTest::newRow("the line's start point") << NoLine(drawn) << NoPoint(QPoint(100, 200)) << "Na primce";
+}
+
+void tst_Widget::analyzeAnswers()
+{
+    QFETCH(std::optional<QLine>, line);
+    QFETCH(std::optional<QPoint>, point);
+    QFETCH(QString, answer);
+
+    if (line)
+        drawLine(line->p1(), line->p2());
+    if (point)
+        placePoint(*point);
+    QCOMPARE(child<QLabel>("label")->text(), QString());
+    QCOMPARE(pressAnalyze(), answer);
+    QCOMPARE(pressAnalyze(), answer);
+}
+
+// Analyzing changes neither the model, the mode nor the canvas; the answer
+// shows until "Analyze" is pressed again.
+void tst_Widget::answerStaysUntilTheNextAnalysis()
+{
+    drawLine(QPoint(100, 200), QPoint(300, 100));
+    placePoint(QPoint(150, 100));
+    const QImage before = grabCanvas(canvas());
+    paintsSinceLastAsked();
+
+    QCOMPARE(pressAnalyze(), QLatin1String("vlevo"));
+    QCOMPARE(paintsSinceLastAsked(), 0);
+    QCOMPARE(grabCanvas(canvas()), before);
+
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, QPoint(250, 250));
+    QCOMPARE(grabCanvas(canvas()), expectedCanvas(QPoint(250, 250), QLine(100, 200, 300, 100)));
+    QCOMPARE(child<QLabel>("label")->text(), QLatin1String("vlevo"));
+    QCOMPARE(pressAnalyze(), QLatin1String("vpravo"));
 }
 
 QTEST_MAIN(tst_Widget)
