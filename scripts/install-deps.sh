@@ -6,7 +6,7 @@ set -euo pipefail
 
 run_packages=(
     cmake ninja-build g++ pkgconf
-    qt6-base-dev libqt6gui6 fonts-dejavu-core
+    qt6-base-dev libqt6gui6 libgmp-dev fonts-dejavu-core
 )
 test_packages=(
     clang libclang-rt-14-dev

@@ -1,0 +1,158 @@
+#include "querysets.h"
+
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <random>
+
+namespace {
+
+// std::mt19937_64 yields the same numbers with every standard library; its
+// distributions do not, so the draws below are mapped by hand.
+using Random = std::mt19937_64;
+
+// The modulo bias is below 2^-40 for the spans used here.
+std::int64_t uniformInteger(Random& random, std::int64_t low, std::int64_t high)
+{
+    const auto span = static_cast<std::uint64_t>(high - low);
+    return low + static_cast<std::int64_t>(random() % span);
+}
+
+bool coinFlip(Random& random)
+{
+    return random() >> 63;
+}
+
+std::int64_t randomSign(Random& random)
+{
+    return coinFlip(random) ? -1 : 1;
+}
+
+template <typename Draw>
+std::vector<SideQuery> independentCoordinates(std::size_t count, std::uint64_t seed, Draw draw)
+{
+    Random random(seed);
+    std::vector<SideQuery> queries;
+    queries.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        // A braced list is evaluated left to right, so the order of draws is fixed.
+        queries.push_back(SideQuery{draw(random), draw(random), draw(random),
+                                    draw(random), draw(random), draw(random)});
+    }
+    return queries;
+}
+
+// Integers below 2^53 are exact doubles, and scaling them by a power of two
+// keeps them exact while neither overflowing nor leaving the subnormal grid.
+// So with integer a, d, m, n the points a, b = a + m*d and p = a + n*d stay
+// exactly collinear once scaled.
+struct Lattice
+{
+    int anchorBits; // each |a| coordinate lies in [2^(anchorBits-1), 2^anchorBits)
+    int stepBits; // |d|, |m| and |n| lie in [1, 2^stepBits)
+    int scaleExponent;
+};
+
+// The steps are small enough that |n*d| never moves a coordinate out of its
+// anchor's binade by more than a tiny fraction.
+Lattice latticeFor(Magnitude magnitude)
+{
+    if (magnitude == Magnitude::Huge)
+        return {52, 20, 945}; // about [2^996, 2^997], that is [6.7e299, 1.4e300]
+    return {45, 14, -1074}; // about [2^-1030, 2^-1029], that is [8.6e-311, 1.8e-310]
+}
+
+std::int64_t nonZeroStep(Random& random, int stepBits)
+{
+    return randomSign(random) * uniformInteger(random, 1, std::int64_t{1} << stepBits);
+}
+
+SideQuery pointOnLine(Random& random, const Lattice& lattice)
+{
+    const auto anchor = [&] {
+        const std::int64_t low = std::int64_t{1} << (lattice.anchorBits - 1);
+        return randomSign(random) * uniformInteger(random, low, 2 * low);
+    };
+    const std::int64_t ax = anchor();
+    const std::int64_t ay = anchor();
+    // Both components non-zero: no line parallel to an axis.
+    const std::int64_t dx = nonZeroStep(random, lattice.stepBits);
+    const std::int64_t dy = nonZeroStep(random, lattice.stepBits);
+    const std::int64_t m = nonZeroStep(random, lattice.stepBits);
+    std::int64_t n = m;
+    while (n == m)
+        n = nonZeroStep(random, lattice.stepBits);
+
+    const auto scaled = [&](std::int64_t v) {
+        return std::ldexp(static_cast<double>(v), lattice.scaleExponent);
+    };
+    return {scaled(ax + n * dx), scaled(ay + n * dy), scaled(ax),
+            scaled(ay), scaled(ax + m * dx), scaled(ay + m * dy)};
+}
+
+} // namespace
+
+std::vector<SideQuery> windowIntegerQueries(std::size_t count, std::uint64_t seed)
+{
+    return independentCoordinates(count, seed, [](Random& random) {
+        return static_cast<double>(uniformInteger(random, -100, 4000));
+    });
+}
+
+std::vector<SideQuery> unitDoubleQueries(std::size_t count, std::uint64_t seed)
+{
+    return independentCoordinates(count, seed, [](Random& random) {
+        // 53 random bits on the grid of 2^-52 in [-1, 1), all exact.
+        return static_cast<double>(random() >> 11) * 0x1p-52 - 1.0;
+    });
+}
+
+std::vector<SideQuery> finiteBitPatternQueries(std::size_t count, std::uint64_t seed)
+{
+    return independentCoordinates(count, seed, [](Random& random) {
+        if (random() % 64 == 0)
+            return coinFlip(random) ? -0.0 : 0.0;
+        for (;;) {
+            const double v = std::bit_cast<double>(random());
+            if (std::isfinite(v))
+                return v;
+        }
+    });
+}
+
+std::vector<SideQuery> nearDegenerateGrid()
+{
+    constexpr int side = 256;
+    std::vector<SideQuery> queries;
+    queries.reserve(side * side);
+    for (int j = 0; j < side; ++j) {
+        for (int i = 0; i < side; ++i)
+            queries.push_back({0.5 + i * 0x1p-53, 0.5 + j * 0x1p-53, 12, 12, 24, 24});
+    }
+    return queries;
+}
+
+std::vector<SideQuery> pointsOnLines(std::size_t count, std::uint64_t seed, Magnitude magnitude)
+{
+    const Lattice lattice = latticeFor(magnitude);
+    Random random(seed);
+    std::vector<SideQuery> queries;
+    queries.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        queries.push_back(pointOnLine(random, lattice));
+    return queries;
+}
+
+std::vector<SideQuery> pointsOneUlpOffLines(std::size_t count, std::uint64_t seed,
+                                            Magnitude magnitude)
+{
+    std::vector<SideQuery> queries = pointsOnLines(count, seed, magnitude);
+    // A stream of its own, so that the points stay those of pointsOnLines().
+    Random random(~seed);
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    for (SideQuery& q : queries) {
+        double& moved = coinFlip(random) ? q.px : q.py;
+        moved = std::nextafter(moved, coinFlip(random) ? infinity : -infinity);
+    }
+    return queries;
+}

@@ -1,0 +1,44 @@
+#ifndef QUERYSETS_H
+#define QUERYSETS_H
+
+#include "sidequery.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Sets of side-of-line queries for tests and benchmarks. Each set is the same
+// for the same arguments on every platform and standard library.
+
+// Integer coordinates in [-100, 4000), as a mouse on a big screen gives them.
+std::vector<SideQuery> windowIntegerQueries(std::size_t count, std::uint64_t seed);
+
+// Uniform doubles in [-1, 1).
+std::vector<SideQuery> unitDoubleQueries(std::size_t count, std::uint64_t seed);
+
+// Coordinates drawn uniformly from the bit patterns of finite doubles, so all
+// magnitudes mix, subnormals included. Uniform patterns would practically never
+// give a zero, so one coordinate in 64 is a zero of random sign instead.
+std::vector<SideQuery> finiteBitPatternQueries(std::size_t count, std::uint64_t seed);
+
+// Points a few ulps apart around (0.5, 0.5) against the line (12, 12) -> (24, 24),
+// on which the plain formula answers many wrongly: p = (0.5 + i * 2^-53,
+// 0.5 + j * 2^-53) for i, j in 0..255, row by row. After Kettner et al.,
+// "Classroom examples of robustness problems in geometric computations".
+std::vector<SideQuery> nearDegenerateGrid();
+
+enum class Magnitude {
+    Huge, // every coordinate within a factor of ten of 1e300
+    Subnormal, // every coordinate subnormal, within a factor of ten of 1e-310
+};
+
+// Points exactly on their lines; lines in random directions, none parallel to
+// an axis, a != b, p distinct from a and b.
+std::vector<SideQuery> pointsOnLines(std::size_t count, std::uint64_t seed, Magnitude magnitude);
+
+// The points of pointsOnLines() for the same arguments, each moved by one ulp
+// in x or in y, up or down, so that it lies just off its line.
+std::vector<SideQuery> pointsOneUlpOffLines(std::size_t count, std::uint64_t seed,
+                                            Magnitude magnitude);
+
+#endif // QUERYSETS_H
