@@ -14,6 +14,7 @@ test_packages=(
     xvfb xauth xdotool
     desktop-file-utils appstream
     dpkg-dev file
+    qt6-svg-dev
 )
 
 case "${1:-}" in
