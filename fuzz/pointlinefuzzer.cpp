@@ -1,4 +1,3 @@
-#include "analysis.h"
 #include "exactside.h"
 #include "sidequery.h"
 
@@ -99,14 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ByteReader in(data, size);
     const SideQuery q = decode(in);
 
-    Point p(q.px, q.py);
-    Line l(Point(q.ax, q.ay), Point(q.bx, q.by));
-    const int answer = Analysis().PointLine(p, l);
+    const int answer = analyze(q);
     const int expected = exactPointLine(q);
     if (answer != expected) {
-        std::fprintf(stderr,
-                     "PointLine(p = (%a, %a), line (%a, %a) -> (%a, %a)) = %d, exactly %d\n",
-                     q.px, q.py, q.ax, q.ay, q.bx, q.by, answer, expected);
+        std::fprintf(stderr, "PointLine(%s) = %d, exactly %d\n", describe(q).c_str(), answer, expected);
         __builtin_trap();
     }
     return 0;

@@ -25,22 +25,9 @@ std::uint64_t testSeed()
     return ok ? fromEnvironment : 20261221;
 }
 
-int pointLine(const SideQuery& q)
-{
-    Point p(q.px, q.py);
-    Line l(Point(q.ax, q.ay), Point(q.bx, q.by));
-    return Analysis().PointLine(p, l);
-}
-
 SideQuery reversed(const SideQuery& q)
 {
     return {q.px, q.py, q.bx, q.by, q.ax, q.ay};
-}
-
-bool isFinite(const SideQuery& q)
-{
-    return std::isfinite(q.px) && std::isfinite(q.py) && std::isfinite(q.ax) && std::isfinite(q.ay)
-        && std::isfinite(q.bx) && std::isfinite(q.by);
 }
 
 // Points exactly on lines whose coordinates lie in different binades, so that
@@ -77,9 +64,10 @@ QuerySet collinearWithRoundedDifferences(std::size_t count, std::uint64_t seed)
     return queries;
 }
 
-QByteArray describe(const SideQuery& q)
+// The answer for the same point and the line reversed: left and right swap.
+int otherSide(int side)
 {
-    return QString::asprintf("p = (%a, %a), line (%a, %a) -> (%a, %a)", q.px, q.py, q.ax, q.ay, q.bx, q.by).toLatin1();
+    return side == -1 ? -1 : 1 - side;
 }
 
 } // namespace
@@ -153,11 +141,11 @@ void tst_Analysis::side()
     QFETCH(SideQuery, query);
     QFETCH(int, expected);
 
-    QCOMPARE(pointLine(query), expected);
+    QCOMPARE(analyze(query), expected);
     // Exactly, the determinant changes sign with the line's direction; the
     // plain doubles for non-finite input need not.
     if (isFinite(query))
-        QCOMPARE(pointLine(reversed(query)), expected == -1 ? -1 : 1 - expected);
+        QCOMPARE(analyze(reversed(query)), otherSide(expected));
 }
 
 void tst_Analysis::argumentsStayUnchanged()
@@ -203,9 +191,11 @@ void tst_Analysis::kettnerGrid()
             const double y = 0.5 + j * 0x1p-53;
             const SideQuery q = gridPointStartsTheLine ? SideQuery{12, 12, x, y, 24, 24}
                                                        : SideQuery{x, y, 12, 12, 24, 24};
-            const int expected = i == j ? -1 : i > j ? sideWhereRowExceedsColumn : 1 - sideWhereRowExceedsColumn;
-            if (pointLine(q) != expected && wrong++ == 0)
-                qWarning("first wrong answer: %s", describe(q).constData());
+            const int expected = i == j ? -1
+                : i > j                 ? sideWhereRowExceedsColumn
+                                        : otherSide(sideWhereRowExceedsColumn);
+            if (analyze(q) != expected && wrong++ == 0)
+                qWarning("first wrong answer: %s", describe(q).c_str());
         }
     }
     QCOMPARE(wrong, 0);
@@ -242,9 +232,8 @@ void tst_Analysis::matchesExactOracle()
     int wrong = 0;
     for (const SideQuery& q : queries) {
         const int expected = exactPointLine(q);
-        const int swapped = expected == -1 ? -1 : 1 - expected;
-        if ((pointLine(q) != expected || pointLine(reversed(q)) != swapped) && wrong++ == 0)
-            qWarning("first wrong answer: %s, expected %d", describe(q).constData(), expected);
+        if ((analyze(q) != expected || analyze(reversed(q)) != otherSide(expected)) && wrong++ == 0)
+            qWarning("first wrong answer: %s, expected %d", describe(q).c_str(), expected);
     }
     QCOMPARE(wrong, 0);
 }

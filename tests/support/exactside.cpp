@@ -4,13 +4,9 @@
 
 #include <gmpxx.h>
 
-#include <cmath>
-
 int exactPointLine(const SideQuery& q)
 {
-    const bool finite = std::isfinite(q.px) && std::isfinite(q.py) && std::isfinite(q.ax)
-        && std::isfinite(q.ay) && std::isfinite(q.bx) && std::isfinite(q.by);
-    if (!finite)
+    if (!isFinite(q))
         return naivePointLine(q);
 
     // Every finite double is a rational, and mpq_class holds it without rounding.

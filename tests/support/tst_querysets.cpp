@@ -79,15 +79,6 @@ bool sameBits(const std::vector<SideQuery>& left, const std::vector<SideQuery>& 
                       });
 }
 
-// In hexadecimal, every bit shows; QString::asprintf() does not know %a.
-QString describe(const SideQuery& q)
-{
-    char text[200];
-    std::snprintf(text, sizeof text, "p = (%a, %a), line (%a, %a) -> (%a, %a)", q.px, q.py, q.ax,
-                  q.ay, q.bx, q.by);
-    return QString::fromLatin1(text);
-}
-
 // Describes the first query for which rule(index) fails; empty when none does.
 // Formatting only the culprit keeps checks over large sets fast.
 template <typename Rule>
@@ -95,7 +86,7 @@ QString firstBreaking(const std::vector<SideQuery>& queries, Rule rule)
 {
     for (std::size_t i = 0; i < queries.size(); ++i) {
         if (!rule(i))
-            return describe(queries[i]);
+            return QString::fromStdString(describe(queries[i]));
     }
     return {};
 }
@@ -110,7 +101,7 @@ bool isUnitDouble(double v)
     return v >= -1 && v < 1;
 }
 
-bool isFinite(double v)
+bool isFiniteCoordinate(double v)
 {
     return std::isfinite(v);
 }
@@ -242,7 +233,7 @@ void tst_QuerySets::coordinatesStayInTheirRange_data()
 
     QTest::newRow("window integers") << Generator(windowIntegerQueries) << &isWindowInteger;
     QTest::newRow("unit doubles") << Generator(unitDoubleQueries) << &isUnitDouble;
-    QTest::newRow("finite bit patterns") << Generator(finiteBitPatternQueries) << &isFinite;
+    QTest::newRow("finite bit patterns") << Generator(finiteBitPatternQueries) << &isFiniteCoordinate;
 }
 
 void tst_QuerySets::coordinatesStayInTheirRange()
