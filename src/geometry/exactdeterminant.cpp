@@ -18,6 +18,12 @@
 // into a range where that holds; where no single power of two can do that,
 // the determinant is evaluated in big integers instead.
 
+#if defined(__x86_64__) && !defined(__FMA__)
+#define ORVETTA_FMA_CLONES __attribute__((target_clones("fma", "default")))
+#else
+#define ORVETTA_FMA_CLONES
+#endif
+
 namespace {
 
 constexpr double epsilon = 0x1p-53; // half an ulp of 1: the relative rounding error
@@ -134,16 +140,17 @@ int bigIntegerSign(double px, double py, double ax, double ay, double bx, double
     return sgn(mpz_class(ux * vy - vx * uy));
 }
 
-// Two builds of this function: one with the FMA instruction, which makes
-// twoProduct a single instruction, and a portable one, where std::fma is a
-// library call; the loader picks the one the processor runs.
+// On x86-64, two builds of this function: one with the FMA instruction,
+// which makes twoProduct a single instruction, and a portable one, where
+// std::fma is a library call; the loader picks the one the processor runs.
+// Other targets build it once.
 //
 // Exact for coordinates inside the binades above. With the differences
 // split into rounded parts and errors, u = u1 + u0 and v = v1 + v0,
 //     det = (ux1 vy1 - vx1 uy1) + (ux1 vy0 + ux0 vy1 - vx1 uy0 - vx0 uy1)
 //           + (ux0 vy0 - vx0 uy0),
 // where each error is at most epsilon times its rounded part.
-__attribute__((target_clones("fma", "default")))
+ORVETTA_FMA_CLONES
 int adaptiveSign(double px, double py, double ax, double ay, double bx, double by)
 {
     const Exact ux = twoDiff(px, ax);
