@@ -13,6 +13,6 @@ function(orvetta_require_debian_tools)
     if(missing)
         list(JOIN missing " and " missing)
         message(FATAL_ERROR "the Debian package needs ${missing}: install the packages dpkg-dev "
-            "and file (scripts/install-deps.sh run does), then configure again")
+            "and file (scripts/install-deps.sh run does)")
     endif()
 endfunction()
