@@ -6,7 +6,7 @@ orvetta_require_debian_tools()
 # builds of one commit give the same bytes. Outside a git checkout the release
 # date stands in; a SOURCE_DATE_EPOCH already set wins.
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
-    execute_process(COMMAND git log -1 --format=%ct
+    execute_process(COMMAND git -c "safe.directory=${CPACK_ORVETTA_SOURCE_DIR}" log -1 --format=%ct
         WORKING_DIRECTORY "${CPACK_ORVETTA_SOURCE_DIR}"
         RESULT_VARIABLE result
         OUTPUT_VARIABLE epoch

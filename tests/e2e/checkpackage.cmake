@@ -166,7 +166,7 @@ endforeach()
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
     set(epoch "$ENV{SOURCE_DATE_EPOCH}")
 else()
-    execute_process(COMMAND git log -1 --format=%ct
+    execute_process(COMMAND git -c "safe.directory=${SOURCE_DIR}" log -1 --format=%ct
         WORKING_DIRECTORY "${SOURCE_DIR}"
         RESULT_VARIABLE git_result
         OUTPUT_VARIABLE epoch
