@@ -4,16 +4,20 @@
 # Usage: scripts/install-deps.sh run|test
 set -euo pipefail
 
+# dpkg-dev gives the hardening flags and, with file, the package's Depends;
+# xvfb and xauth make xvfb-run; qt6-wayland opens the window on Wayland.
 run_packages=(
     cmake ninja-build g++ pkgconf
     qt6-base-dev libqt6gui6 libgmp-dev fonts-dejavu-core
+    dpkg-dev file
+    xvfb xauth
+    qt6-wayland
 )
 test_packages=(
     clang libclang-rt-14-dev
     libgmp-dev libcgal-dev libbenchmark-dev
-    xvfb xauth xdotool
-    desktop-file-utils appstream
-    dpkg-dev file
+    xdotool
+    desktop-file-utils appstream lintian
     qt6-svg-dev
 )
 
@@ -40,7 +44,9 @@ else
     exit 1
 fi
 
+# sudo resets the environment, so the frontend goes through env; apt-get
+# waits for another apt or dpkg to finish instead of failing.
+apt_get=("${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -q -o DPkg::Lock::Timeout=600)
 echo "install-deps: installing ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" apt-get update -q
-"${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+"${apt_get[@]}" update
+"${apt_get[@]}" install -y --no-install-recommends "${missing[@]}"

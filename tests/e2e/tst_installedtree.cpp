@@ -68,7 +68,9 @@ void tst_InstalledTree::filesAreInPlace_data()
     QTest::newRow("desktop entry") << desktopEntryPath << false;
     QTest::newRow("icon") << iconPath << false;
     QTest::newRow("metainfo") << metainfoPath << false;
-    QTest::newRow("license") << QStringLiteral("share/doc/orvetta-position/LICENSE") << false;
+    QTest::newRow("manual page") << QStringLiteral("share/man/man1/orvetta-position.1.gz") << false;
+    QTest::newRow("copyright") << QStringLiteral("share/doc/orvetta-position/copyright") << false;
+    QTest::newRow("changelog") << QStringLiteral("share/doc/orvetta-position/changelog.gz") << false;
 }
 
 void tst_InstalledTree::filesAreInPlace()
