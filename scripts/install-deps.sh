@@ -15,6 +15,9 @@ test_packages=(
     desktop-file-utils appstream
     dpkg-dev file
     qt6-svg-dev
+    qemu-user jq
+    crossbuild-essential-arm64 qt6-base-dev:arm64 qt6-svg-dev:arm64 libgmp-dev:arm64
+    libstdc++-12-dev-ppc64el-cross libstdc++-12-dev-riscv64-cross
 )
 
 case "${1:-}" in
@@ -42,5 +45,9 @@ fi
 
 echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
+# Packages of another architecture (name:arch) need it added to dpkg first.
+for arch in $(printf '%s\n' "${missing[@]}" | sed -n 's/.*://p' | sort -u); do
+    dpkg --print-foreign-architectures | grep -qx "$arch" || "${as_root[@]}" dpkg --add-architecture "$arch"
+done
 "${as_root[@]}" apt-get update -q
 "${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
