@@ -19,6 +19,9 @@ test_packages=(
     xdotool
     desktop-file-utils appstream lintian
     qt6-svg-dev
+    qemu-user jq
+    crossbuild-essential-arm64 qt6-base-dev:arm64 qt6-svg-dev:arm64 libgmp-dev:arm64
+    libstdc++-12-dev-ppc64el-cross libstdc++-12-dev-riscv64-cross
 )
 
 case "${1:-}" in
@@ -48,5 +51,9 @@ fi
 # waits for another apt or dpkg to finish instead of failing.
 apt_get=("${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -q -o DPkg::Lock::Timeout=600)
 echo "install-deps: installing ${missing[*]}"
+# Packages of another architecture (name:arch) need it added to dpkg first.
+for arch in $(printf '%s\n' "${missing[@]}" | sed -n 's/.*://p' | sort -u); do
+    dpkg --print-foreign-architectures | grep -qx "$arch" || "${as_root[@]}" dpkg --add-architecture "$arch"
+done
 "${apt_get[@]}" update
 "${apt_get[@]}" install -y --no-install-recommends "${missing[@]}"
