@@ -15,9 +15,8 @@ namespace {
 
 // Every int paints safely but the last few: the mark's rectangle adds its
 // width to its left edge in int arithmetic.
-constexpr int markSize = 5;
 constexpr double lowestPaintable = std::numeric_limits<int>::min();
-constexpr double highestPaintable = std::numeric_limits<int>::max() - markSize;
+constexpr double highestPaintable = std::numeric_limits<int>::max() - draw::markSize;
 
 // The model holds positions in the parent window's coordinates. They are
 // truncated toward zero, as the mouse delivered them as integers, then moved
