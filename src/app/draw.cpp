@@ -1,35 +1,153 @@
 #include "draw.h"
 
+#include "analysis.h"
 #include "line.h"
 #include "point.h"
 
 #include <QPainter>
 #include <QPen>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace {
 
 // Every int paints safely but the last few: the mark's rectangle adds its
 // width to its left edge in int arithmetic.
-constexpr int markSize = 5;
 constexpr double lowestPaintable = std::numeric_limits<int>::min();
-constexpr double highestPaintable = std::numeric_limits<int>::max() - markSize;
+constexpr double highestPaintable = std::numeric_limits<int>::max() - draw::markSize;
 
 // The model holds positions in the parent window's coordinates. They are
-// truncated toward zero, as the mouse delivered them as integers, then moved
-// into the canvas's own coordinates so that they are painted under the spot
-// where the mouse was. A non-finite position has no place to be painted.
-std::optional<QPoint> canvasPosition(const QWidget* canvas, double x, double y)
+// truncated toward zero, as the mouse delivered them as integers. A
+// non-finite position has no place to be painted.
+std::optional<QPointF> paintedPosition(Point point)
 {
-    if (!std::isfinite(x) || !std::isfinite(y))
+    if (!std::isfinite(point.getX()) || !std::isfinite(point.getY()))
         return std::nullopt;
-    const QPointF mapped = canvas->mapFromParent(QPointF(std::trunc(x), std::trunc(y)));
+    return QPointF(std::trunc(point.getX()), std::trunc(point.getY()));
+}
+
+// Where the mark's rectangle has its top-left corner, in the canvas's own
+// coordinates, so that it is painted under the spot where the mouse was.
+// Beyond what paints safely a coordinate saturates: the mark is out of sight
+// there anyway.
+std::optional<QPoint> markCorner(const QWidget* canvas, Point point)
+{
+    const auto at = paintedPosition(point);
+    if (!at)
+        return std::nullopt;
+    const QPointF mapped = canvas->mapFromParent(*at);
     return QPoint(static_cast<int>(std::clamp(mapped.x(), lowestPaintable, highestPaintable)),
                   static_cast<int>(std::clamp(mapped.y(), lowestPaintable, highestPaintable)));
+}
+
+// The positions of the parent window that the canvas paints safely.
+struct PaintableArea
+{
+    double left;
+    double top;
+    double right;
+    double bottom;
+
+    bool contains(QPointF p) const { return p.x() >= left && p.x() <= right && p.y() >= top && p.y() <= bottom; }
+};
+
+constexpr int onTheLine = -1;
+
+int sideOf(Line& line, QPointF at)
+{
+    Point point(at.x(), at.y());
+    return Analysis().PointLine(point, line);
+}
+
+// The whole pixel nearest to where the line crosses the edge from corner
+// `from` to corner `to`, which lie strictly on opposite sides of it. The edge
+// is halved with the exact side-of-line test: computing the crossing in
+// doubles would lose the line's place when both its ends lie far away.
+QPointF edgeCrossing(Line& line, QPointF from, QPointF to, int fromSide)
+{
+    const double length = std::abs(to.x() - from.x()) + std::abs(to.y() - from.y());
+    const QPointF step = (to - from) / length;
+    const auto pixel = [&](double k) { return from + k * step; };
+    double before = 0;
+    double beyond = length;
+    while (beyond - before > 1) {
+        const double middle = std::floor((before + beyond) / 2);
+        const int side = sideOf(line, pixel(middle));
+        if (side == onTheLine)
+            return pixel(middle);
+        (side == fromSide ? before : beyond) = middle;
+    }
+    // The crossing lies between two neighbouring pixels; the side of the
+    // point halfway between them tells which one is nearer.
+    return pixel(sideOf(line, pixel(before + 0.5)) == fromSide ? beyond : before);
+}
+
+// The part of the segment from a to b inside the area, with its ends on
+// whole pixels. Ends inside the area stay exactly as they are, so a segment
+// that fits is painted as it is; a longer one is cut where its straight line
+// crosses the area's edges, and so keeps its direction.
+std::optional<std::pair<QPointF, QPointF>> clipped(QPointF a, QPointF b, const PaintableArea& area)
+{
+    if (area.contains(a) && area.contains(b))
+        return std::pair(a, b);
+    if (a == b)
+        return std::nullopt;
+
+    // Orders the positions of the line from a to b. The difference may
+    // overflow to an infinity, which keeps its sign.
+    const QPointF direction = b - a;
+    const bool alongX = std::abs(direction.x()) >= std::abs(direction.y());
+    const double sense = (alongX ? direction.x() : direction.y()) > 0 ? 1 : -1;
+    const auto along = [=](QPointF p) { return sense * (alongX ? p.x() : p.y()); };
+
+    Line line(Point(a.x(), a.y()), Point(b.x(), b.y()));
+    const std::array<QPointF, 4> corners{QPointF(area.left, area.top), QPointF(area.right, area.top),
+                                         QPointF(area.right, area.bottom), QPointF(area.left, area.bottom)};
+    std::array<int, 4> sides;
+    std::transform(corners.begin(), corners.end(), sides.begin(), [&](QPointF c) { return sideOf(line, c); });
+    QVarLengthArray<QPointF, 4> crossings;
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const std::size_t next = (i + 1) % corners.size();
+        if (sides[i] == onTheLine)
+            crossings.append(corners[i]);
+        else if (sides[next] != onTheLine && sides[next] != sides[i])
+            crossings.append(edgeCrossing(line, corners[i], corners[next], sides[i]));
+    }
+    if (crossings.isEmpty())
+        return std::nullopt;
+
+    const auto [enters, leaves] = std::minmax_element(crossings.begin(), crossings.end(),
+                                                      [&](QPointF p, QPointF q) { return along(p) < along(q); });
+    if (along(b) < along(*enters) || along(a) > along(*leaves))
+        return std::nullopt;
+    return std::pair(area.contains(a) ? a : *enters, area.contains(b) ? b : *leaves);
+}
+
+// The line's ends in the canvas's own coordinates, so that it is painted
+// under the spot where the mouse was.
+std::optional<QLine> visibleLine(const QWidget* canvas, Line line)
+{
+    const auto start = paintedPosition(line.getP1());
+    const auto end = paintedPosition(line.getP2());
+    if (!start || !end)
+        return std::nullopt;
+    const QPointF lowest = canvas->mapToParent(QPointF(lowestPaintable, lowestPaintable));
+    const QPointF highest = canvas->mapToParent(QPointF(highestPaintable, highestPaintable));
+    const auto ends = clipped(*start, *end, PaintableArea{lowest.x(), lowest.y(), highest.x(), highest.y()});
+    if (!ends)
+        return std::nullopt;
+    // Whole numbers within int's range, converted exactly.
+    const auto onCanvas = [&](QPointF p) {
+        const QPointF mapped = canvas->mapFromParent(p);
+        return QPoint(static_cast<int>(mapped.x()), static_cast<int>(mapped.y()));
+    };
+    return QLine(onCanvas(ends->first), onCanvas(ends->second));
 }
 
 } // namespace
@@ -51,15 +169,11 @@ void draw::paintEvent(QPaintEvent*)
 
     // The mark goes first so that the line lies on top where they overlap.
     if (p) {
-        if (const auto corner = canvasPosition(this, p->getX(), p->getY()))
+        if (const auto corner = markCorner(this, *p))
             painter.drawEllipse(corner->x(), corner->y(), markSize, markSize);
     }
     if (l) {
-        Point start = l->getP1();
-        Point end = l->getP2();
-        const auto from = canvasPosition(this, start.getX(), start.getY());
-        const auto to = canvasPosition(this, end.getX(), end.getY());
-        if (from && to)
-            painter.drawLine(*from, *to);
+        if (const auto visible = visibleLine(this, *l))
+            painter.drawLine(*visible);
     }
 }

@@ -12,6 +12,10 @@ class Line;
 class draw : public QWidget
 {
 public:
+    // The point's mark is the circle inscribed in a square of this side, whose
+    // top-left corner is the point.
+    static constexpr int markSize = 5;
+
     explicit draw(QWidget* parent);
 
     void setPoint(Point* p) { this->p = p; }

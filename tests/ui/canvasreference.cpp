@@ -1,5 +1,7 @@
 #include "canvasreference.h"
 
+#include "draw.h"
+
 #include <QPainter>
 #include <QPalette>
 #include <QWidget>
@@ -13,7 +15,7 @@ QImage referenceCanvas(const QWidget* canvas, std::optional<QPoint> markCorner,
     QPainter painter(&image);
     painter.setPen(QPen(Qt::black, 1, Qt::SolidLine));
     if (markCorner)
-        painter.drawEllipse(QRect(*markCorner, QSize(5, 5)));
+        painter.drawEllipse(QRect(*markCorner, QSize(draw::markSize, draw::markSize)));
     if (line)
         painter.drawLine(*line);
     return image;

@@ -9,10 +9,10 @@
 
 class QWidget;
 
-// What the canvas is expected to show, in its own coordinates: the mark
-// whose 5 x 5 rectangle has its top-left corner at markCorner, and the line,
-// both one pixel wide and black, on the canvas's own background. A missing
-// shape is one that must not be painted at all.
+// What the canvas is expected to show, in its own coordinates: the mark, the
+// circle in the square of side draw::markSize whose top-left corner is
+// markCorner, and the line, both one pixel wide and black, on the canvas's
+// own background. A missing shape is one that must not be painted at all.
 QImage referenceCanvas(const QWidget* canvas, std::optional<QPoint> markCorner,
                        std::optional<QLine> line);
 

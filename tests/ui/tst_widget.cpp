@@ -3,10 +3,13 @@
 #include "canvasreference.h"
 #include "draw.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QLabel>
 #include <QMetaMethod>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSpacerItem>
 #include <QTest>
 #include <QTranslator>
@@ -35,13 +38,16 @@ protected:
 };
 
 // Prefixes every text of the form's context, so that a test can tell which
-// texts went through translation and in which context.
+// texts went through translation and in which context. Like a translation
+// made for the form, it knows the texts only without a disambiguating comment.
 class MarkingTranslator : public QTranslator
 {
 public:
-    QString translate(const char* context, const char* sourceText, const char*, int) const override
+    QString translate(const char* context, const char* sourceText, const char* disambiguation,
+                      int) const override
     {
-        return QLatin1String(context) == QLatin1String("Widget")
+        const bool plain = !disambiguation || !*disambiguation;
+        return plain && QLatin1String(context) == QLatin1String("Widget")
             ? QStringLiteral("tr:") + QString::fromUtf8(sourceText)
             : QString();
     }
@@ -74,14 +80,17 @@ private slots:
     void answerStaysUntilTheNextAnalysis();
 
 private:
-    template<typename T> T* child(const char* name) const
+    // Opens a new main window and finds its form's objects, failing the test
+    // if one is missing.
+    void openWindow();
+    template<typename T> void lookUp(const char* name, T*& found) const
     {
-        auto* found = window->findChild<T*>(QLatin1String(name));
-        Q_ASSERT(found);
-        return found;
+        found = window->findChild<T*>(QLatin1String(name));
+        QVERIFY2(found, qPrintable(QStringLiteral("the form has no %1 named \"%2\"")
+                                       .arg(QLatin1String(T::staticMetaObject.className()), QLatin1String(name))));
     }
-    draw* canvas() const { return child<draw>("Canvas"); }
-    void clickButton(const char* name) { QTest::mouseClick(child<QPushButton>(name), Qt::LeftButton); }
+    draw* canvas() const { return form.canvas; }
+    static void clickButton(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
     // Lets a requested repaint happen and tells how many paints there were.
     int paintsSinceLastAsked();
     QImage expectedCanvas(QPoint markCorner, QLine line) const;
@@ -91,15 +100,39 @@ private:
     QString pressAnalyze();
 
     std::unique_ptr<Widget> window;
+    struct Form
+    {
+        draw* canvas = nullptr;
+        QPushButton* point = nullptr;
+        QPushButton* line = nullptr;
+        QLabel* answer = nullptr;
+        QPushButton* analyze = nullptr;
+    } form;
     std::unique_ptr<PaintCounter> paints;
 };
 
 void tst_Widget::init()
 {
+    // The form connects its slots by name: a slot that finds no signal, or
+    // more than one, is a broken form.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("^QMetaObject::connectSlotsByName: ")));
+    openWindow();
+}
+
+void tst_Widget::openWindow()
+{
+    paints.reset();
     window = std::make_unique<Widget>();
     window->show();
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    lookUp("Canvas", form.canvas);
+    lookUp("pushButton", form.point);
+    lookUp("pushButton_2", form.line);
+    lookUp("label", form.answer);
+    lookUp("pushButton_3", form.analyze);
+    if (QTest::currentTestFailed())
+        return;
     paints = std::make_unique<PaintCounter>(canvas());
     paintsSinceLastAsked();
 }
@@ -108,6 +141,8 @@ void tst_Widget::cleanup()
 {
     paints.reset();
     window.reset();
+    form = Form();
+    QVERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 
 int tst_Widget::paintsSinceLastAsked()
@@ -127,7 +162,7 @@ QImage tst_Widget::expectedCanvas(QPoint markCorner, QLine line) const
 
 void tst_Widget::drawLine(QPoint from, QPoint to)
 {
-    clickButton("pushButton_2");
+    clickButton(form.line);
     QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, from);
     QTest::mouseMove(window->windowHandle(), (from + to) / 2);
     QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, to);
@@ -135,14 +170,19 @@ void tst_Widget::drawLine(QPoint from, QPoint to)
 
 void tst_Widget::placePoint(QPoint at)
 {
-    clickButton("pushButton");
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+    clickButton(form.point);
+    // QTest takes the null point for the window's centre: a click on the
+    // window's own corner goes to the canvas, which leaves it to the window.
+    if (at.isNull())
+        QTest::mouseClick(canvas(), Qt::LeftButton, {}, at - canvas()->pos());
+    else
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
 }
 
 QString tst_Widget::pressAnalyze()
 {
-    clickButton("pushButton_3");
-    return child<QLabel>("label")->text();
+    clickButton(form.analyze);
+    return form.answer->text();
 }
 
 void tst_Widget::formIsBuiltAsDesigned()
@@ -163,6 +203,7 @@ void tst_Widget::formIsBuiltAsDesigned()
     QCOMPARE(buttons->objectName(), QLatin1String("verticalLayout"));
     QCOMPARE(buttons->spacing(), 6);
     QCOMPARE(buttons->contentsMargins(), QMargins());
+    QCOMPARE(buttons->count(), 5);
     QCOMPARE(columns->stretch(0), 0);
     QCOMPARE(columns->stretch(1), 0);
 
@@ -183,8 +224,8 @@ void tst_Widget::formIsBuiltAsDesigned()
     const QRect canvasArea = canvas()->geometry();
     QCOMPARE(canvasArea.topLeft(), QPoint(11, 11));
     QCOMPARE(canvasArea.bottom(), 400 - 11 - 1);
-    QCOMPARE(canvasArea.right() + 1 + 6, child<QPushButton>("pushButton")->x());
-    QCOMPARE(child<QPushButton>("pushButton_3")->geometry().bottom(), 400 - 11 - 1);
+    QCOMPARE(canvasArea.right() + 1 + 6, form.point->x());
+    QCOMPARE(form.analyze->geometry().bottom(), 400 - 11 - 1);
 }
 
 void tst_Widget::buttonColumnOrder_data()
@@ -205,7 +246,9 @@ void tst_Widget::buttonColumnOrder()
     QFETCH(QString, objectName);
     QFETCH(QString, text);
 
-    auto* buttons = window->layout()->itemAt(1)->layout();
+    QLayoutItem* column = window->layout()->itemAt(1);
+    QVERIFY(column && column->layout());
+    QLayout* buttons = column->layout();
     QCOMPARE(buttons->count(), 5);
     QWidget* item = buttons->itemAt(index)->widget();
     QVERIFY(item);
@@ -220,14 +263,25 @@ void tst_Widget::textsGoThroughTranslation()
 {
     MarkingTranslator translator;
     QCoreApplication::installTranslator(&translator);
-    Widget translated;
-    QCoreApplication::removeTranslator(&translator);
+    const auto removeTranslator = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
+    openWindow();
+    if (QTest::currentTestFailed())
+        return;
 
-    QCOMPARE(translated.windowTitle(), QLatin1String("tr:Orvetta Position"));
-    QCOMPARE(translated.findChild<QPushButton*>("pushButton")->text(), QLatin1String("tr:Point"));
-    QCOMPARE(translated.findChild<QPushButton*>("pushButton_2")->text(), QLatin1String("tr:Line"));
-    QCOMPARE(translated.findChild<QPushButton*>("pushButton_3")->text(), QLatin1String("tr:Analyze"));
-    QCOMPARE(translated.findChild<QLabel*>("label")->text(), QString());
+    QCOMPARE(window->windowTitle(), QLatin1String("tr:Orvetta Position"));
+    QCOMPARE(form.point->text(), QLatin1String("tr:Point"));
+    QCOMPARE(form.line->text(), QLatin1String("tr:Line"));
+    QCOMPARE(form.analyze->text(), QLatin1String("tr:Analyze"));
+    QCOMPARE(form.answer->text(), QString());
+
+    // The answers are the program's own words, in every language.
+    drawLine(QPoint(100, 200), QPoint(300, 100));
+    placePoint(QPoint(150, 100));
+    QCOMPARE(pressAnalyze(), QLatin1String("vlevo"));
+    placePoint(QPoint(250, 250));
+    QCOMPARE(pressAnalyze(), QLatin1String("vpravo"));
+    placePoint(QPoint(200, 150));
+    QCOMPARE(pressAnalyze(), QLatin1String("Na primce"));
 }
 
 // The form connects the buttons to these slots by name alone, and their order
@@ -301,8 +355,13 @@ void tst_Widget::mouseInput()
     QFETCH(QPoint, markAfterRelease);
     QFETCH(QLine, lineAfterRelease);
 
-    if (!modeButton.isEmpty())
-        clickButton(modeButton.constData());
+    if (!modeButton.isEmpty()) {
+        QPushButton* mode = nullptr;
+        lookUp(modeButton.constData(), mode);
+        if (QTest::currentTestFailed())
+            return;
+        clickButton(mode);
+    }
     paintsSinceLastAsked();
     const QPoint origin = canvas()->pos();
 
@@ -320,14 +379,14 @@ void tst_Widget::mouseInput()
 // under the pointer, and from there to the main window.
 void tst_Widget::lineIsDrawnThroughTheWindow()
 {
-    clickButton("pushButton_2");
+    clickButton(form.line);
     QWindow* handle = window->windowHandle();
     QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(100, 200));
     QTest::mouseMove(handle, QPoint(200, 150));
     QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(300, 100));
     QCOMPARE(grabCanvas(canvas()), expectedCanvas(QPoint(-10, -10), QLine(100, 200, 300, 100)));
 
-    clickButton("pushButton");
+    clickButton(form.point);
     QTest::mouseClick(handle, Qt::LeftButton, {}, QPoint(150, 100));
     QCOMPARE(grabCanvas(canvas()), expectedCanvas(QPoint(150, 100), QLine(100, 200, 300, 100)));
 }
@@ -335,23 +394,23 @@ void tst_Widget::lineIsDrawnThroughTheWindow()
 void tst_Widget::switchingModesKeepsPointAndLine()
 {
     const QPoint origin = canvas()->pos();
-    clickButton("pushButton");
+    clickButton(form.point);
     QTest::mouseClick(canvas(), Qt::LeftButton, {}, QPoint(100, 50) - origin);
-    clickButton("pushButton_2");
+    clickButton(form.line);
     QCOMPARE(grabCanvas(canvas()), expectedCanvas(QPoint(100, 50), QLine(0, 0, 0, 0)));
 
     QTest::mousePress(canvas(), Qt::LeftButton, {}, QPoint(60, 300) - origin);
     QTest::mouseRelease(canvas(), Qt::LeftButton, {}, QPoint(250, 40) - origin);
-    clickButton("pushButton_2");
-    clickButton("pushButton");
+    clickButton(form.line);
+    clickButton(form.point);
     QCOMPARE(grabCanvas(canvas()), expectedCanvas(QPoint(100, 50), QLine(60, 300, 250, 40)));
 
     QTest::mouseClick(canvas(), Qt::LeftButton, {}, QPoint(150, 100) - origin);
-    clickButton("pushButton");
+    clickButton(form.point);
     QCOMPARE(grabCanvas(canvas()), expectedCanvas(QPoint(150, 100), QLine(60, 300, 250, 40)));
 
     // A new line replaces the old one only as its endpoints are set.
-    clickButton("pushButton_2");
+    clickButton(form.line);
     QTest::mousePress(canvas(), Qt::LeftButton, {}, QPoint(20, 20) - origin);
     QCOMPARE(grabCanvas(canvas()), expectedCanvas(QPoint(150, 100), QLine(20, 20, 250, 40)));
     QTest::mouseRelease(canvas(), Qt::LeftButton, {}, QPoint(200, 330) - origin);
@@ -369,6 +428,10 @@ void tst_Widget::analyzeAnswers_data()
     const QLine drawn(100, 200, 300, 100);
     QTest::newRow("right after start") << NoLine() << NoPoint() << "Na primce";
     QTest::newRow("point but no line yet") << NoLine() << NoPoint(QPoint(150, 100)) << "Na primce";
+    // The window's own top-left pixel, with the fresh line: all six
+    // coordinates are zero.
+    QTest::newRow("all zero: point at window pixel (0, 0), no line yet")
+        << NoLine() << NoPoint(QPoint(0, 0)) << "Na primce";
     QTest::newRow("line made by a click has no direction")
         << NoLine(QLine(120, 80, 120, 80)) << NoPoint(QPoint(150, 100)) << "Na primce";
     QTest::newRow("left of the line") << NoLine(drawn) << NoPoint(QPoint(150, 100)) << "vlevo";
@@ -391,7 +454,8 @@ void tst_Widget::analyzeAnswers()
         drawLine(line->p1(), line->p2());
     if (point)
         placePoint(*point);
-    QCOMPARE(child<QLabel>("label")->text(), QString());
+    QCOMPARE(grabCanvas(canvas()), expectedCanvas(point.value_or(QPoint(-10, -10)), line.value_or(QLine())));
+    QCOMPARE(form.answer->text(), QString());
     QCOMPARE(pressAnalyze(), answer);
     QCOMPARE(pressAnalyze(), answer);
 }
@@ -411,7 +475,7 @@ void tst_Widget::answerStaysUntilTheNextAnalysis()
 
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, QPoint(250, 250));
     QCOMPARE(grabCanvas(canvas()), expectedCanvas(QPoint(250, 250), QLine(100, 200, 300, 100)));
-    QCOMPARE(child<QLabel>("label")->text(), QLatin1String("vlevo"));
+    QCOMPARE(form.answer->text(), QLatin1String("vlevo"));
     QCOMPARE(pressAnalyze(), QLatin1String("vpravo"));
 }
 
