@@ -144,6 +144,11 @@ void tst_Desktop::initTestCase()
     if (!readAnswers())
         QFAIL(qPrintable(
             QStringLiteral("%1; the screen is saved in %2").arg(problem, saveScreen(QStringLiteral("answer-sheet")))));
+    QStringList counts;
+    for (const QList<QImage>& renderings : reader.renderings())
+        counts += QString::number(renderings.size());
+    qInfo("distinct renderings of %s: %s", qPrintable(AnswerReader::answers().join(QStringLiteral(", "))),
+        qPrintable(counts.join(QStringLiteral(", "))));
 }
 
 void tst_Desktop::init()
@@ -410,7 +415,7 @@ bool tst_Desktop::awaitCanvas()
         drawn += QStringLiteral("the line from %1 to %2").arg(describe(line->p1()), describe(line->p2()));
     if (mark)
         drawn += QStringLiteral("the mark at %1").arg(describe(*mark));
-    return fail(QStringLiteral("the canvas should show %1 under the pointer: %2")
+    return fail(QStringLiteral("the canvas should show %1 under the pointer; in the window's device pixels, %2")
                     .arg(drawn.join(QStringLiteral(" and ")), difference));
 }
 
