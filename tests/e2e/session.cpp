@@ -13,8 +13,9 @@ namespace {
 constexpr int startTimeoutMs = 20000;
 constexpr int toolTimeoutMs = 20000;
 constexpr int pollIntervalMs = 20;
-// Room for the window at scale 2, and for it away from the screen's corner.
-const QString screenSize = QStringLiteral("1600x1200x24");
+// Room for the window at scale 2 away from the screen's corner, and for
+// weston's output at scale 2 with a strip beside it (see tst_Desktop::enter).
+const QString screenSize = QStringLiteral("1800x1300x24");
 // Weston's output in logical pixels: larger than the window, so that the
 // pointer can be parked beside it.
 constexpr QSize outputLogicalSize(800, 600);

@@ -140,6 +140,8 @@ void tst_Desktop::initTestCase()
                     .arg(output.height())
                     .arg(saveScreen(QStringLiteral("weston")))));
         screenArea = background;
+        QVERIFY2(!screenArea.contains(QGuiApplication::primaryScreen()->geometry().bottomRight()),
+            "weston's output covers the screen's corner, through which the pointer enters it");
     }
     if (!readAnswers())
         QFAIL(qPrintable(
@@ -167,6 +169,8 @@ void tst_Desktop::cleanup()
         if (const char* tag = QTest::currentDataTag())
             name += QLatin1Char('-') + QString::fromLatin1(tag).replace(QLatin1Char(' '), QLatin1Char('-'));
         qWarning("the screen is saved in %s", qPrintable(saveScreen(name)));
+        if (app && session.options().wayland)
+            qWarning("the program's protocol log is saved in %s", qPrintable(saveLog(name, app->readAll())));
     }
     close(app);
 }
@@ -364,7 +368,7 @@ bool tst_Desktop::awaitWindow(const QProcess& process, std::optional<QPoint> pla
         return fail(
             QStringLiteral("the window stays at %1 instead of %2").arg(describe(seen.topLeft()), describe(*placement)));
     window = seen;
-    return xdotool(parkPointer());
+    return xdotool(enter(parkingSpot()));
 }
 
 bool tst_Desktop::drawLine(QLine drawn)
@@ -464,16 +468,16 @@ void tst_Desktop::close(std::unique_ptr<QProcess>& process)
 
 bool tst_Desktop::click(QPoint onScreen)
 {
-    return xdotool(moveTo(onScreen) + QStringList{QStringLiteral("click"), QStringLiteral("1")} + parkPointer());
+    return xdotool(enter(onScreen) + QStringList{QStringLiteral("click"), QStringLiteral("1")} + moveTo(parkingSpot()));
 }
 
 // Presses at from, moves to to in steps and releases there.
 bool tst_Desktop::drag(QPoint from, QPoint to)
 {
-    QStringList steps = moveTo(from) + QStringList{QStringLiteral("mousedown"), QStringLiteral("1")};
+    QStringList steps = enter(from) + QStringList{QStringLiteral("mousedown"), QStringLiteral("1")};
     for (int step = 1; step <= dragSteps; ++step)
         steps += moveTo(from + (to - from) * step / dragSteps);
-    return xdotool(steps + QStringList{QStringLiteral("mouseup"), QStringLiteral("1")} + parkPointer());
+    return xdotool(steps + QStringList{QStringLiteral("mouseup"), QStringLiteral("1")} + moveTo(parkingSpot()));
 }
 
 bool tst_Desktop::xdotool(const QStringList& arguments)
@@ -488,9 +492,20 @@ QStringList tst_Desktop::moveTo(QPoint onScreen) const
     return {QStringLiteral("mousemove"), QString::number(onScreen.x()), QString::number(onScreen.y())};
 }
 
-// Moves the pointer off the window, into the middle of the widest strip of
-// the screen beside it: weston draws the pointer into its output.
-QStringList tst_Desktop::parkPointer() const
+// Weston's X11 backend follows the X pointer by its relative moves, and
+// takes its position afresh only when the pointer enters weston's window. If
+// it ever misses where the pointer is, which happens now and then when
+// weston starts under load, every later click lands off by a fixed offset.
+// So each action brings the pointer in from outside weston's window, from
+// the screen's corner; on X11 that is just a detour.
+QStringList tst_Desktop::enter(QPoint onScreen) const
+{
+    return moveTo(QGuiApplication::primaryScreen()->geometry().bottomRight()) + moveTo(onScreen);
+}
+
+// The middle of the widest strip of the screen beside the window: weston
+// draws the pointer into its output, where it must not cover the window.
+QPoint tst_Desktop::parkingSpot() const
 {
     const QRect strips[] = {
         QRect(screenArea.topLeft(), QPoint(window.left() - 1, screenArea.bottom())),
@@ -501,7 +516,7 @@ QStringList tst_Desktop::parkPointer() const
     const QRect* widest = std::max_element(std::begin(strips), std::end(strips), [](const QRect& a, const QRect& b) {
         return std::min(a.width(), a.height()) < std::min(b.width(), b.height());
     });
-    return moveTo(widest->center());
+    return widest->center();
 }
 
 // Where the logical window position lands on the screen: the device pixel
@@ -545,6 +560,15 @@ QString tst_Desktop::saveScreen(const QString& name) const
     const QString path
         = QFileInfo(QStringLiteral("e2e-failure-%1-%2.png").arg(session.name(), name)).absoluteFilePath();
     return screen().save(path) ? path : QStringLiteral("nowhere: saving it in %1 failed").arg(path);
+}
+
+QString tst_Desktop::saveLog(const QString& name, const QByteArray& log) const
+{
+    QFile file(QStringLiteral("e2e-failure-%1-%2.log").arg(session.name(), name));
+    const QString path = QFileInfo(file).absoluteFilePath();
+    return file.open(QIODevice::WriteOnly) && file.write(log) == log.size()
+        ? path
+        : QStringLiteral("nowhere: saving it in %1 failed").arg(path);
 }
 
 bool tst_Desktop::fail(const QString& what)

@@ -62,7 +62,8 @@ private:
     bool drag(QPoint from, QPoint to);
     bool xdotool(const QStringList& arguments);
     QStringList moveTo(QPoint onScreen) const;
-    QStringList parkPointer() const;
+    QStringList enter(QPoint onScreen) const;
+    QPoint parkingSpot() const;
     QPoint onScreen(QPoint logical) const;
 
     bool waitFor(const std::function<bool()>& done) const;
@@ -70,6 +71,7 @@ private:
     QImage screen() const;
     QImage windowShot() const;
     QString saveScreen(const QString& name) const;
+    QString saveLog(const QString& name, const QByteArray& log) const;
     bool fail(const QString& what);
 
     const Session& session;
