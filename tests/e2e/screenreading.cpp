@@ -17,15 +17,24 @@ constexpr qsizetype examplesShown = 5;
 // The bounding box of the pixels of image in area for which wanted is true.
 template <typename Wanted> QRect boundingBox(const QImage& image, const QRect& area, Wanted wanted)
 {
-    QRect box;
-    const QRect inside = area & image.rect();
+    const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+    const QRect inside = area & pixels.rect();
+    int left = pixels.width();
+    int right = -1;
+    int top = -1;
+    int bottom = -1;
     for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
         for (int x = inside.left(); x <= inside.right(); ++x) {
-            if (wanted(image.pixel(x, y)))
-                box |= QRect(x, y, 1, 1);
+            if (wanted(row[x])) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = top < 0 ? y : top;
+                bottom = y;
+            }
         }
     }
-    return box;
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 QRect inkBox(const QImage& image, const QRect& area, QRgb background)

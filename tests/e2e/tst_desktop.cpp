@@ -307,12 +307,15 @@ bool tst_Desktop::open()
     session.launch(*app, program);
     // On X11 the window is moved as a window manager would place it; weston
     // places it itself.
-    const bool placed = session.options().wayland ? awaitWindow(*app, std::nullopt)
-                                                  : findWindowId()
-            && xdotool({QStringLiteral("windowmove"), QString::fromLatin1(windowId), QString::number(x11Placement.x()),
-                QString::number(x11Placement.y())})
-            && awaitWindow(*app, x11Placement);
-    if (!placed)
+    std::optional<QPoint> placement;
+    if (!session.options().wayland) {
+        if (!findWindowId()
+            || !xdotool({QStringLiteral("windowmove"), QString::fromLatin1(windowId), QString::number(x11Placement.x()),
+                QString::number(x11Placement.y())}))
+            return false;
+        placement = x11Placement;
+    }
+    if (!awaitWindow(*app, placement))
         return false;
 
     QString why;
