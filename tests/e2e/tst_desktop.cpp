@@ -1,6 +1,7 @@
 #include "tst_desktop.h"
 
 #include "canvasreference.h"
+#include "draw.h"
 #include "session.h"
 
 #include <QApplication>
@@ -86,23 +87,20 @@ QString startupWmClass(const QString& program)
 // scale 1, in the coordinates of a stand-in of the window's size, in which
 // the program paints under the pointer. At another scale the program draws
 // the same shapes through a scaled painter with its pen one logical pixel
-// wide, and so does this, with the mark's size read off the reference,
-// where the mark's outline spans one pixel more than its rectangle.
+// wide, and so does this.
 QImage expectedCanvas(std::optional<QPoint> mark, std::optional<QLine> line, qreal scale)
 {
     QWidget standIn;
     standIn.resize(windowSize);
     if (scale == 1)
         return referenceCanvas(&standIn, mark, line);
-    const QImage loneMark = referenceCanvas(&standIn, QPoint(0, 0), std::nullopt);
-    const int markSize = ink(loneMark, loneMark.pixel(loneMark.rect().bottomRight())).width() - 1;
     QImage image(windowSize * scale, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.scale(scale, scale);
     painter.setPen(QPen(Qt::black, 1, Qt::SolidLine));
     if (mark)
-        painter.drawEllipse(QRect(*mark, QSize(markSize, markSize)));
+        painter.drawEllipse(QRect(*mark, QSize(draw::markSize, draw::markSize)));
     if (line)
         painter.drawLine(*line);
     return image;
