@@ -10,4 +10,6 @@ scripts/install-deps.sh test
 cmake --preset release >/dev/null
 cmake --build --preset release --target orvetta-position orvetta-e2e
 mkdir -p docs
-build/release/tests/e2e/orvetta-e2e build/release/src/app/orvetta-position --screenshot docs/screenshot.png
+# The desktop test's first row is that use; it saves the window once it passes.
+build/release/tests/e2e/orvetta-e2e --screenshot docs/screenshot.png build/release/src/app/orvetta-position \
+    sideOfTheLine:left

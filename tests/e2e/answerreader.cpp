@@ -1,17 +1,36 @@
 #include "answerreader.h"
 
-#include <QDeadlineTimer>
+#include "screenreading.h"
+
+#include <QApplication>
 #include <QLabel>
-#include <QPixmap>
-#include <QScreen>
-#include <QTest>
+#include <QWidget>
+
+#include <cmath>
 
 namespace {
 
-constexpr int renderTimeoutMs = 20000;
-constexpr int pollIntervalMs = 20;
-// Keeps the text off the label's edges, so that a corner shows the background.
-constexpr int labelMargin = 4;
+// Positions one logical pixel apart start a text at every quarter of a
+// device pixel at the scales in quarters.
+constexpr int phases = 4;
+// One label to a cell; cells lie at multiples of the phase count, so that
+// the label's offset within its cell alone sets its phase.
+constexpr QSize cellSize(128, 32);
+constexpr int labelOffset = 8;
+
+// The cell of the answer at the given phase, in logical pixels; the answers
+// lie in bands of rows, one row to a vertical phase, one column to a
+// horizontal one.
+QRect cell(qsizetype answer, int xPhase, int yPhase)
+{
+    return QRect(QPoint(xPhase * cellSize.width(), (answer * phases + yPhase) * cellSize.height()), cellSize);
+}
+
+QRect inDevicePixels(const QRect& logical, qreal scale)
+{
+    return QRect(static_cast<int>(std::floor(logical.x() * scale)), static_cast<int>(std::floor(logical.y() * scale)),
+        static_cast<int>(std::floor(logical.width() * scale)), static_cast<int>(std::floor(logical.height() * scale)));
+}
 
 } // namespace
 
@@ -20,47 +39,53 @@ QStringList AnswerReader::answers()
     return {QStringLiteral("vlevo"), QStringLiteral("vpravo"), QStringLiteral("Na primce")};
 }
 
-QImage AnswerReader::ink(const QImage& image, QRgb background)
+QSize AnswerReader::sheetSize()
 {
-    QRect box;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (image.pixel(x, y) != background)
-                box |= QRect(x, y, 1, 1);
-        }
-    }
-    return box.isNull() ? QImage() : image.copy(box).convertToFormat(QImage::Format_RGB32);
+    return QSize(phases * cellSize.width(), answers().size() * phases * cellSize.height());
 }
 
-bool AnswerReader::render(QString* error)
+int AnswerReader::showSheet(int argc, char* argv[])
 {
-    renderings.clear();
-    for (const QString& answer : answers()) {
-        QLabel label(answer);
-        label.setMargin(labelMargin);
-        label.show();
-        if (!QTest::qWaitForWindowExposed(&label)) {
-            *error = QStringLiteral("the label rendering \"%1\" did not show").arg(answer);
-            return false;
+    QApplication application(argc, argv);
+    QWidget sheet;
+    sheet.setWindowTitle(QStringLiteral("Answers"));
+    sheet.setFixedSize(sheetSize());
+    const QStringList texts = answers();
+    for (qsizetype answer = 0; answer < texts.size(); ++answer) {
+        for (int yPhase = 0; yPhase < phases; ++yPhase) {
+            for (int xPhase = 0; xPhase < phases; ++xPhase) {
+                auto* label = new QLabel(texts.at(answer), &sheet);
+                label->move(
+                    cell(answer, xPhase, yPhase).topLeft() + QPoint(labelOffset + xPhase, labelOffset + yPhase));
+            }
         }
-        // The rendering is taken once two screenshots in a row agree, so that
-        // a half-finished paint is not taken for it.
-        QImage previous;
-        QImage current;
-        const QDeadlineTimer deadline(renderTimeoutMs);
-        do {
-            QTest::qWait(pollIntervalMs);
-            previous = current;
-            const QImage shot = label.screen()->grabWindow(label.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-            current = ink(shot, shot.pixel(0, 0));
-        } while ((current.isNull() || current != previous) && !deadline.hasExpired());
-        if (current.isNull() || current != previous) {
-            *error = QStringLiteral("the label rendering \"%1\" did not settle on the screen within %2 s")
-                         .arg(answer)
-                         .arg(renderTimeoutMs / 1000);
-            return false;
+    }
+    sheet.show();
+    return application.exec();
+}
+
+bool AnswerReader::take(const QImage& sheet, qreal scale, QString* why)
+{
+    inks.clear();
+    const QStringList texts = answers();
+    for (qsizetype answer = 0; answer < texts.size(); ++answer) {
+        QList<QImage> distinct;
+        for (int yPhase = 0; yPhase < phases; ++yPhase) {
+            for (int xPhase = 0; xPhase < phases; ++xPhase) {
+                const QImage shown = sheet.copy(inDevicePixels(cell(answer, xPhase, yPhase), scale));
+                const QImage rendering = ink(shown, shown.pixel(0, 0));
+                if (rendering.isNull()) {
+                    *why = QStringLiteral("the sheet shows no \"%1\" at phase (%2, %3)")
+                               .arg(texts.at(answer))
+                               .arg(xPhase)
+                               .arg(yPhase);
+                    return false;
+                }
+                if (!distinct.contains(rendering))
+                    distinct.append(rendering);
+            }
         }
-        renderings.append(current);
+        inks.append(distinct);
     }
     return true;
 }
@@ -70,16 +95,9 @@ std::optional<QString> AnswerReader::read(const QImage& area, QRgb background) c
     const QImage seen = ink(area, background);
     if (seen.isNull())
         return QString();
-    const QStringList texts = answers();
-    for (qsizetype i = 0; i < renderings.size(); ++i) {
-        if (renderings.at(i) == seen)
-            return texts.at(i);
+    for (qsizetype answer = 0; answer < inks.size(); ++answer) {
+        if (inks.at(answer).contains(seen))
+            return answers().at(answer);
     }
     return std::nullopt;
-}
-
-QImage AnswerReader::rendering(const QString& answer) const
-{
-    const qsizetype index = answers().indexOf(answer);
-    return index >= 0 && index < renderings.size() ? renderings.at(index) : QImage();
 }

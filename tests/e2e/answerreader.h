@@ -3,36 +3,44 @@
 
 #include <QImage>
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 
-// Reads the application's answer off the screen. A label of this process
-// renders each answer on the same display, in the same default font, style
-// and palette as the application's label; the application's label reads as
-// an answer when its ink, cropped to its bounding box, equals that answer's
-// rendering pixel for pixel.
+// Reads the application's answer off the screen. This program shows a sheet
+// of labels on the same display, at the same scale and in the same direction
+// as the application, rendering each answer in the default font, style and
+// palette that the application's label uses; the application's label reads
+// as an answer when its ink, cropped to its bounding box, equals one of that
+// answer's renderings pixel for pixel.
+//
+// At a fractional scale a text's pixels depend on where within a device
+// pixel it starts, so the sheet shows every answer at four by four logical
+// positions, one apart, which covers every scale in quarters.
 class AnswerReader
 {
 public:
     // The answers the application gives, in the words it shows.
     static QStringList answers();
-    // The pixels of image that differ from background, cropped to their
-    // bounding box; a null image when there are none.
-    static QImage ink(const QImage& image, QRgb background);
+    // Shows the sheet until the process is ended: orvetta-e2e --answer-sheet.
+    static int showSheet(int argc, char* argv[]);
+    // The sheet's size in logical pixels.
+    static QSize sheetSize();
 
-    // Renders the answers on the screen; false, with the reason in error,
-    // when one of them does not show.
-    bool render(QString* error);
+    // Takes the renderings from a screenshot of the sheet; false, with the
+    // reason in why, when a label of the sheet does not show.
+    bool take(const QImage& sheet, qreal scale, QString* why);
+    // The distinct renderings of each answer, in the order of answers().
+    const QList<QList<QImage>>& renderings() const { return inks; }
+
     // The answer that area shows: an empty string when it is blank, nullopt
     // when it shows something that is none of the answers.
     std::optional<QString> read(const QImage& area, QRgb background) const;
-    // The ink of an answer as rendered, null before render().
-    QImage rendering(const QString& answer) const;
 
 private:
-    QList<QImage> renderings;
+    QList<QList<QImage>> inks;
 };
 
 #endif // ANSWERREADER_H

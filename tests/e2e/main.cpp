@@ -1,77 +1,79 @@
-// Runs the application on an X display of its own and works it as a person
-// would. With a program alone it runs the desktop test; with --screenshot it
-// performs the typical use and saves the window as a picture.
+// The desktop test. Runs the installed program on a desktop of its own and
+// works it with the mouse as a person would. One run is one case: X11 at a
+// QT_SCALE_FACTOR, or Wayland (weston nested in the Xvfb) at an output
+// scale, left to right or, with --reverse, right to left.
 //
-// Usage: orvetta-e2e PROGRAM [Qt Test options]
-//        orvetta-e2e PROGRAM --screenshot FILE.png
+// Usage: orvetta-e2e [--wayland] [--scale S] [--reverse] [--screenshot FILE.png]
+//                    PROGRAM [Qt Test options]
+// With --screenshot, each passing sideOfTheLine row saves the window in FILE.png.
+// The test runs orvetta-e2e --answer-sheet itself, to render the answers.
 
 #include "answerreader.h"
+#include "session.h"
 #include "tst_desktop.h"
-#include "virtualdisplay.h"
-#include "windowuser.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
-int report(const QString& problem)
+int usage(const char* problem)
 {
-    std::fprintf(stderr, "orvetta-e2e: %s\n", qPrintable(problem));
-    return 1;
-}
-
-int saveScreenshot(const QString& program, const QString& output)
-{
-    AnswerReader reader;
-    QString error;
-    if (!reader.render(&error))
-        return report(error);
-    WindowUser user(program, reader, QDir::temp().filePath(QStringLiteral("orvetta-screenshot-failure.png")));
-    if (!user.open() || !user.drawLine(QLine(100, 200, 300, 100)) || !user.placePoint(QPoint(150, 100)))
-        return report(user.error());
-    const std::optional<QString> answer = user.analyze();
-    if (!answer)
-        return report(user.error());
-    if (*answer != QLatin1String("vlevo"))
-        return report(QStringLiteral("the window answers \"%1\" instead of \"vlevo\"").arg(*answer));
-    if (!user.screenshot().save(output))
-        return report(QStringLiteral("cannot save the screenshot in %1").arg(output));
-    std::printf("orvetta-e2e: saved %s\n", qPrintable(output));
-    return 0;
+    std::fprintf(stderr,
+        "orvetta-e2e: %s\n"
+        "usage: orvetta-e2e [--wayland] [--scale S] [--reverse] [--screenshot FILE.png] PROGRAM [Qt Test options]\n",
+        problem);
+    return 2;
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    VirtualDisplay display;
-    QString error;
-    if (!display.start(&error))
-        return report(error);
-    qputenv("DISPLAY", display.name());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    // A session's runtime folder of its own, as a desktop session gives.
-    const QTemporaryDir runtimeDir;
-    if (!runtimeDir.isValid())
-        return report(QStringLiteral("cannot create a runtime folder: %1").arg(runtimeDir.errorString()));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir.path()));
+    if (argc > 1 && std::strcmp(argv[1], "--answer-sheet") == 0)
+        return AnswerReader::showSheet(argc, argv);
 
-    QApplication application(argc, argv);
-    QStringList arguments = QApplication::arguments();
-    if (arguments.size() < 2)
-        return report(QStringLiteral("usage: orvetta-e2e PROGRAM [--screenshot FILE.png | Qt Test options]"));
-    const QString program = arguments.takeAt(1);
-    if (arguments.value(1) == QLatin1String("--screenshot")) {
-        if (arguments.size() != 3)
-            return report(QStringLiteral("--screenshot needs the file to save in, and nothing after it"));
-        return saveScreenshot(program, arguments.at(2));
+    Session::Options options;
+    QString screenshotFile;
+    QString program;
+    QStringList testArguments{QString::fromLocal8Bit(argv[0])};
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        const bool hasValue = i + 1 < argc;
+        if (!program.isEmpty()) {
+            testArguments += QString::fromLocal8Bit(argument);
+        } else if (argument == "--wayland") {
+            options.wayland = true;
+        } else if (argument == "--reverse") {
+            options.reverse = true;
+        } else if (argument == "--scale" && hasValue) {
+            bool isNumber = false;
+            options.scale = QByteArray(argv[++i]).toDouble(&isNumber);
+            if (!isNumber || options.scale < 1)
+                return usage("the scale must be a number of at least 1");
+        } else if (argument == "--screenshot" && hasValue) {
+            screenshotFile = QString::fromLocal8Bit(argv[++i]);
+        } else if (argument.startsWith('-')) {
+            return usage("unknown option before the program");
+        } else {
+            program = QString::fromLocal8Bit(argument);
+        }
     }
+    if (program.isEmpty())
+        return usage("no program to test");
 
-    tst_Desktop test(program);
-    return QTest::qExec(&test, arguments);
+    Session session(options);
+    QString error;
+    if (!session.start(&error)) {
+        std::fprintf(stderr, "orvetta-e2e: %s\n", qPrintable(error));
+        return 1;
+    }
+    // Qt's own options are the case's business, not this process's.
+    int applicationArgc = 1;
+    QApplication application(applicationArgc, argv);
+    tst_Desktop test(session, program, screenshotFile);
+    return QTest::qExec(&test, testArguments);
 }

@@ -1,0 +1,215 @@
+#include "session.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSize>
+
+#include <csignal>
+#include <sys/prctl.h>
+
+namespace {
+
+constexpr int startTimeoutMs = 20000;
+constexpr int toolTimeoutMs = 20000;
+constexpr int pollIntervalMs = 20;
+// Room for the window at scale 2 away from the screen's corner, and for
+// weston's output at scale 2 with a strip beside it (see tst_Desktop::enter).
+const QString screenSize = QStringLiteral("1800x1300x24");
+// Weston's output in logical pixels: larger than the window, so that the
+// pointer can be parked beside it.
+constexpr QSize outputLogicalSize(800, 600);
+const QString westonSocket = QStringLiteral("orvetta-e2e");
+constexpr QRgb westonBackground = 0xff204060;
+
+QString output(QProcess& process)
+{
+    return QString::fromLocal8Bit(process.readAll()).trimmed();
+}
+
+} // namespace
+
+void tieToThisProcess(QProcess& process)
+{
+    process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
+
+bool runTool(const QString& tool, const QStringList& arguments, QByteArray* output, QString* error)
+{
+    QProcess process;
+    process.start(tool, arguments);
+    const QString command = tool + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
+    if (!process.waitForStarted()) {
+        *error = QStringLiteral("cannot run %1 (%2); is it installed?").arg(tool, process.errorString());
+        return false;
+    }
+    if (!process.waitForFinished(toolTimeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        *error = QStringLiteral("%1 did not finish within %2 s").arg(command).arg(toolTimeoutMs / 1000);
+        return false;
+    }
+    if (output)
+        *output = process.readAllStandardOutput();
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        *error = QStringLiteral("%1 failed: %2")
+                     .arg(command, QString::fromLocal8Bit(process.readAllStandardError()).trimmed());
+        return false;
+    }
+    return true;
+}
+
+Session::Session(const Options& options)
+    : chosen(options)
+{
+    tieToThisProcess(xvfb);
+    tieToThisProcess(weston);
+    weston.setProcessChannelMode(QProcess::MergedChannels);
+}
+
+Session::~Session()
+{
+    // Weston first, as it is a client of the Xvfb.
+    for (QProcess* server : {&weston, &xvfb}) {
+        server->terminate();
+        server->waitForFinished();
+    }
+}
+
+QString Session::name() const
+{
+    return QStringLiteral("%1-scale-%2%3")
+        .arg(chosen.wayland ? QStringLiteral("wayland") : QStringLiteral("x11"))
+        .arg(chosen.scale)
+        .arg(chosen.reverse ? QStringLiteral("-reverse") : QString());
+}
+
+QRgb Session::background() const
+{
+    return chosen.wayland ? westonBackground : qRgb(0, 0, 0);
+}
+
+QSize Session::outputSize() const
+{
+    return outputLogicalSize * chosen.scale;
+}
+
+bool Session::start(QString* error)
+{
+    if (!runtimeDir.isValid()) {
+        *error = QStringLiteral("cannot create a runtime folder: %1").arg(runtimeDir.errorString());
+        return false;
+    }
+    if (!startXvfb(error) || (chosen.wayland && !startWeston(error)))
+        return false;
+    qputenv("DISPLAY", display);
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir.path()));
+    // This process reads the screen pixel for pixel, whatever the case's scale.
+    qunsetenv("QT_SCALE_FACTOR");
+    return true;
+}
+
+bool Session::startXvfb(QString* error)
+{
+    // With -displayfd the server picks a free display and writes its number
+    // once it accepts clients.
+    xvfb.start(QStringLiteral("Xvfb"),
+        {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"), screenSize,
+            QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset"), QStringLiteral("-br")});
+    const QDeadlineTimer deadline(startTimeoutMs);
+    QByteArray number;
+    while (!number.endsWith('\n') && xvfb.waitForReadyRead(deadline.remainingTime()))
+        number += xvfb.readAllStandardOutput();
+    if (number.endsWith('\n')) {
+        display = ':' + number.trimmed();
+        return true;
+    }
+    if (xvfb.error() == QProcess::FailedToStart)
+        *error = QStringLiteral("cannot run Xvfb (%1); is the package xvfb installed?").arg(xvfb.errorString());
+    else
+        *error = QStringLiteral("Xvfb opened no display within %1 s: %2")
+                     .arg(startTimeoutMs / 1000)
+                     .arg(QString::fromLocal8Bit(xvfb.readAllStandardError()).trimmed());
+    return false;
+}
+
+bool Session::startWeston(QString* error)
+{
+    // A plain background of a colour no window has, no panel, no on-screen
+    // keyboard, and no locking of the idle screen.
+    const QString configPath = runtimeDir.filePath(QStringLiteral("weston.ini"));
+    QFile config(configPath);
+    if (!config.open(QIODevice::WriteOnly)
+        || config.write(QStringLiteral("[core]\nidle-time=0\n"
+                                       "[shell]\nbackground-color=0x%1\npanel-position=none\n"
+                                       "[input-method]\npath=\n")
+                            .arg(westonBackground, 8, 16, QLatin1Char('0'))
+                            .toLatin1())
+            < 0) {
+        *error = QStringLiteral("cannot write %1: %2").arg(configPath, config.errorString());
+        return false;
+    }
+    config.close();
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir.path());
+    weston.setProcessEnvironment(environment);
+    weston.start(QStringLiteral("weston"),
+        {QStringLiteral("--backend=x11-backend.so"), QStringLiteral("--use-pixman"),
+            QStringLiteral("--socket=") + westonSocket, QStringLiteral("--width=%1").arg(outputLogicalSize.width()),
+            QStringLiteral("--height=%1").arg(outputLogicalSize.height()),
+            QStringLiteral("--scale=%1").arg(chosen.scale), QStringLiteral("--config=") + configPath});
+    if (!weston.waitForStarted()) {
+        *error = QStringLiteral("cannot run weston (%1); is the package weston installed?").arg(weston.errorString());
+        return false;
+    }
+    // Clients can connect once the socket is there.
+    const QString socket = runtimeDir.filePath(westonSocket);
+    const QDeadlineTimer deadline(startTimeoutMs);
+    while (!QFileInfo::exists(socket)) {
+        if (weston.waitForFinished(pollIntervalMs)) {
+            *error = QStringLiteral("weston ended at start: %1").arg(output(weston));
+            return false;
+        }
+        if (deadline.hasExpired()) {
+            *error = QStringLiteral("weston opened no socket within %1 s: %2")
+                         .arg(startTimeoutMs / 1000)
+                         .arg(output(weston));
+            return false;
+        }
+    }
+    return true;
+}
+
+void Session::launch(QProcess& process, const QString& program, QStringList arguments) const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* inherited : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QT_SCALE_FACTOR",
+             "QT_SCREEN_SCALE_FACTORS", "QT_ENABLE_HIGHDPI_SCALING", "XDG_SESSION_TYPE"})
+        environment.remove(QString::fromLatin1(inherited));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir.path());
+    // As a desktop session tells it; Qt then picks its platform plugin itself.
+    if (chosen.wayland) {
+        environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+        environment.insert(QStringLiteral("WAYLAND_DISPLAY"), westonSocket);
+        // The window is its contents alone, without the title bar that Qt
+        // would draw on a compositor that draws none.
+        environment.insert(QStringLiteral("QT_WAYLAND_DISABLE_WINDOWDECORATION"), QStringLiteral("1"));
+        // The protocol log tells the app id and the title the window asks for.
+        environment.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("1"));
+        process.setProcessChannelMode(QProcess::MergedChannels);
+    } else {
+        environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("x11"));
+        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(chosen.scale));
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+    }
+    if (chosen.reverse)
+        arguments += QStringLiteral("-reverse");
+    process.setProcessEnvironment(environment);
+    tieToThisProcess(process);
+    process.start(program, arguments);
+}
