@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -18,11 +19,26 @@
 // into a range where that holds; where no single power of two can do that,
 // the determinant is evaluated in big integers instead.
 
-#if defined(__x86_64__) && !defined(__FMA__)
-#define ORVETTA_FMA_CLONES __attribute__((target_clones("fma", "default")))
+// Which error-free two-product the expansion arithmetic uses. Where the
+// target guarantees a fused multiply-add, std::fma gives a product's rounding
+// error in one instruction. x86-64 builds without that guarantee carry two
+// versions of adaptiveSign, one for processors with FMA and a portable one,
+// and the loader picks the one the processor runs (GNU ifunc). Everywhere
+// else, and in builds configured with ORVETTA_SPLIT_PRODUCT, the product is
+// split into halves instead, since std::fma would be a slow software routine.
+#if defined(ORVETTA_SPLIT_PRODUCT)
+#define ORVETTA_PRODUCT SplitProduct
+#elif defined(__FMA__) || defined(__FP_FAST_FMA) || defined(__ARM_FEATURE_FMA)
+#define ORVETTA_PRODUCT FusedProduct
+#elif defined(__x86_64__) && defined(__ELF__)
+#define ORVETTA_FMA_DISPATCH
 #else
-#define ORVETTA_FMA_CLONES
+#define ORVETTA_PRODUCT SplitProduct
 #endif
+
+// The error-free transformations below need every operation rounded once, to
+// double: no wider intermediate precision, as on the x87.
+static_assert(FLT_EVAL_METHOD == 0, "double arithmetic must round to double");
 
 namespace {
 
@@ -56,11 +72,51 @@ Exact twoDiff(double a, double b)
     return twoSum(a, -b);
 }
 
-[[gnu::always_inline]] inline Exact twoProduct(double a, double b)
-{
-    const double product = a * b;
-    return {product, std::fma(a, b, -product)};
-}
+// The product a * b and its rounding error, with a fused multiply-add.
+struct FusedProduct {
+    [[gnu::always_inline]] static Exact of(double a, double b)
+    {
+        const double product = a * b;
+        return {product, std::fma(a, b, -product)};
+    }
+};
+
+// The same without fma (Veltkamp's split and Dekker's product). split(x)
+// returns x = high + low, each with at most 26 significant bits, so each of
+// the four partial products below is exact, and Dekker showed that the error
+// then follows exactly, provided nothing overflows or underflows.
+//
+// Neither can happen for the factors this file multiplies: differences of
+// coordinates in the binades below, and their rounding errors. Each is a
+// multiple of 2^(lowestBinade - 52) = 2^-452 below 2^(highestBinade + 2) =
+// 2^502 in magnitude. Every operand below is then a multiple of 2^-452 or,
+// for products, of 2^-904, and an operation on multiples of 2^-k yields an
+// exact result that is one too, which rounding either keeps or moves to a
+// coarser grid of powers of two: every value computed is a multiple of
+// 2^-904. A nonzero one is thus at least 2^-904 in magnitude, far above the
+// subnormals (below 2^-1022), so nothing is rounded as in gradual underflow.
+// At the top, |splitter * x| < 2^28 * 2^502 = 2^530, |high| <= (1 + 2^-26) |x|
+// and |low| <= 2^-26 |x|, so no product or sum exceeds 2^1006 < DBL_MAX.
+struct SplitProduct {
+    static constexpr double splitter = 0x1p27 + 1;
+
+    [[gnu::always_inline]] static Exact split(double x)
+    {
+        const double scaled = splitter * x;
+        const double high = scaled - (scaled - x);
+        return {high, x - high};
+    }
+
+    [[gnu::always_inline]] static Exact of(double a, double b)
+    {
+        const double product = a * b;
+        const Exact x = split(a);
+        const Exact y = split(b);
+        const double error = ((x.value * y.value - product) + x.value * y.error + x.error * y.value)
+            + x.error * y.error;
+        return {product, error};
+    }
+};
 
 // The binade e of x: |x| < 2^(e + 1), and x is a multiple of 2^(e - 52).
 // Subnormals count as the lowest normal binade, which keeps both true.
@@ -140,25 +196,21 @@ int bigIntegerSign(double px, double py, double ax, double ay, double bx, double
     return sgn(mpz_class(ux * vy - vx * uy));
 }
 
-// On x86-64, two builds of this function: one with the FMA instruction,
-// which makes twoProduct a single instruction, and a portable one, where
-// std::fma is a library call; the loader picks the one the processor runs.
-// Other targets build it once.
-//
 // Exact for coordinates inside the binades above. With the differences
 // split into rounded parts and errors, u = u1 + u0 and v = v1 + v0,
 //     det = (ux1 vy1 - vx1 uy1) + (ux1 vy0 + ux0 vy1 - vx1 uy0 - vx0 uy1)
 //           + (ux0 vy0 - vx0 uy0),
 // where each error is at most epsilon times its rounded part.
-ORVETTA_FMA_CLONES
-int adaptiveSign(double px, double py, double ax, double ay, double bx, double by)
+template <typename Product>
+[[gnu::always_inline]] inline int adaptiveSignWith(double px, double py, double ax, double ay, double bx,
+                                                   double by)
 {
     const Exact ux = twoDiff(px, ax);
     const Exact uy = twoDiff(py, ay);
     const Exact vx = twoDiff(bx, ax);
     const Exact vy = twoDiff(by, ay);
-    const Exact left = twoProduct(ux.value, vy.value);
-    const Exact right = twoProduct(vx.value, uy.value);
+    const Exact left = Product::of(ux.value, vy.value);
+    const Exact right = Product::of(vx.value, uy.value);
 
     // Exact differences leave only the first group.
     if (ux.error == 0 && uy.error == 0 && vx.error == 0 && vy.error == 0)
@@ -184,9 +236,9 @@ int adaptiveSign(double px, double py, double ax, double ay, double bx, double b
 
     // Too close to call: every term of the expansion above, exactly.
     const Exact tailTerms[] = {
-        twoProduct(ux.value, vy.error), twoProduct(ux.error, vy.value),
-        twoProduct(-vx.value, uy.error), twoProduct(-vx.error, uy.value),
-        twoProduct(ux.error, vy.error), twoProduct(-vx.error, uy.error),
+        Product::of(ux.value, vy.error), Product::of(ux.error, vy.value),
+        Product::of(-vx.value, uy.error), Product::of(-vx.error, uy.value),
+        Product::of(ux.error, vy.error), Product::of(-vx.error, uy.error),
     };
     AllTerms terms{left.error, -right.error, left.value, -right.value};
     for (std::size_t i = 0; i < std::size(tailTerms); ++i) {
@@ -195,6 +247,28 @@ int adaptiveSign(double px, double py, double ax, double ay, double bx, double b
     }
     return signOfExactSum(terms);
 }
+
+#ifdef ORVETTA_FMA_DISPATCH
+[[gnu::target("default")]] int adaptiveSign(double px, double py, double ax, double ay, double bx,
+                                            double by)
+{
+    return adaptiveSignWith<SplitProduct>(px, py, ax, ay, bx, by);
+}
+
+// clang counts this version as unused although its dispatcher calls it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+[[gnu::target("fma")]] int adaptiveSign(double px, double py, double ax, double ay, double bx, double by)
+{
+    return adaptiveSignWith<FusedProduct>(px, py, ax, ay, bx, by);
+}
+#pragma GCC diagnostic pop
+#else
+int adaptiveSign(double px, double py, double ax, double ay, double bx, double by)
+{
+    return adaptiveSignWith<ORVETTA_PRODUCT>(px, py, ax, ay, bx, by);
+}
+#endif
 
 } // namespace
 
