@@ -101,6 +101,16 @@ void tst_Analysis::side_data()
         << SideQuery{0x1.69929de97aec3p-512, -0x1.7b12edca19f5fp-514, 0x1.8cda5e4a7fe24p-513,
                      -0x1.eb2433f31ab57p-556, -0x1.47f421df27679p-551, 0x1.cd0c68733bc7bp-514}
         << 0;
+    // Consecutive Fibonacci numbers make px by - bx py = 1 exactly, and the
+    // terms with ay = -2^-51, 2^102 smaller in scale, outweigh it: the
+    // determinant is 1 - 2^-51 F(76), about -0.52. Products of coordinates
+    // that far apart may not be taken apart.
+    QTest::newRow("small products outweigh the cancelled large ones")
+        << SideQuery{5527939700884757, 3416454622906707, 0, -0x1p-51, 8944394323791464, 5527939700884757} << 0;
+    // The two products px by and px ay are 2^21 apart in scale and both near
+    // 2^106 in their integer parts: their sum needs more than 127 bits.
+    QTest::newRow("products too far apart for one 128-bit sum")
+        << SideQuery{0x1.fffffffffffffp+1000, 0, 0, -0x1.fffffffffffffp+80, 0, 0x1.fffffffffffffp+101} << 1;
 
     // Non-finite input keeps the plain double determinant.
     QTest::newRow("NaN coordinate") << SideQuery{nan, 0, 0, 0, 10, 0} << -1;
@@ -205,6 +215,10 @@ void tst_Analysis::matchesExactOracle_data()
     QTest::newRow("on lines, rounded differences") << pointsOnLinesWithRoundedDifferences(count, seed);
     QTest::newRow("one ulp off lines, rounded differences")
         << pointsOneUlpOffLinesWithRoundedDifferences(count, seed);
+    // The plain determinant of these lies up to almost 3 epsilon (|L| + |R|)
+    // from zero: a filter bound not much below that misjudges them.
+    QTest::newRow("on lines, plain determinant farthest off")
+        << farthestRoundedOnLines(pointsOnLinesWithRoundedDifferences(1 << 20, seed), 4096);
     QTest::newRow("on lines, products underflow")
         << pointsOnLinesWithRoundedDifferences(count, seed, underflowingScale);
     QTest::newRow("one ulp off lines, products underflow")

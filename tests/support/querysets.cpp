@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -210,6 +211,29 @@ std::vector<SideQuery> pointsOneUlpOffLinesWithRoundedDifferences(std::size_t co
     std::vector<SideQuery> queries = pointsOnLinesWithRoundedDifferences(count, seed, scaleExponent);
     for (SideQuery& q : queries)
         q.px = std::nextafter(q.px, 0.0);
+    return queries;
+}
+
+std::vector<SideQuery> farthestRoundedOnLines(const std::vector<SideQuery>& candidates, std::size_t count)
+{
+    std::vector<std::pair<double, std::size_t>> errors;
+    errors.reserve(candidates.size());
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const SideQuery& q = candidates[i];
+        const double left = (q.px - q.ax) * (q.by - q.ay);
+        const double right = (q.bx - q.ax) * (q.py - q.ay);
+        errors.emplace_back(-std::fabs(left - right) / (std::fabs(left) + std::fabs(right)), i);
+    }
+    count = std::min(count, errors.size());
+    std::nth_element(errors.begin(), errors.begin() + static_cast<std::ptrdiff_t>(count), errors.end());
+    std::vector<std::size_t> chosen;
+    for (std::size_t i = 0; i < count; ++i)
+        chosen.push_back(errors[i].second);
+    std::sort(chosen.begin(), chosen.end());
+    std::vector<SideQuery> queries;
+    queries.reserve(count);
+    for (const std::size_t i : chosen)
+        queries.push_back(candidates[i]);
     return queries;
 }
 

@@ -60,6 +60,12 @@ std::vector<SideQuery> pointsOnLinesWithRoundedDifferences(std::size_t count, st
 std::vector<SideQuery> pointsOneUlpOffLinesWithRoundedDifferences(std::size_t count, std::uint64_t seed,
                                                                   int scaleExponent = 0);
 
+// The count queries among the candidates, all exactly on their lines, whose
+// plain double determinant lies farthest from zero relative to |ux vy| +
+// |vx uy|: those on which rounding errs most, and so which test an error
+// bound hardest. In the order of the candidates.
+std::vector<SideQuery> farthestRoundedOnLines(const std::vector<SideQuery>& candidates, std::size_t count);
+
 // Points exactly on lines through the origin, as p = s1 (x, y), a = s2 (x, y),
 // b = s3 (x, y) with the three scales of random sign apart by at least 2^960,
 // so that the binades of each query's nonzero coordinates span more than 900;
