@@ -49,6 +49,7 @@ private slots:
     void roundedDifferenceSetsRoundTheirDifferences();
     void underflowingSetsUnderflowInThePlainProducts();
     void wideSpanSetLiesOnLinesAcrossBinades();
+    void farthestRoundedOnLinesKeepsTheWorstRounded();
 };
 
 namespace {
@@ -525,6 +526,35 @@ void tst_QuerySets::wideSpanSetLiesOnLinesAcrossBinades()
     });
     QVERIFY2(breaking.isEmpty(), qPrintable(breaking));
     QVERIFY(subnormals > 0);
+}
+
+// Which queries were kept, and that none left out rounds worse.
+void tst_QuerySets::farthestRoundedOnLinesKeepsTheWorstRounded()
+{
+    const std::vector<SideQuery> candidates = pointsOnLinesWithRoundedDifferences(setSize, seed);
+    const std::size_t count = 1024;
+    const std::vector<SideQuery> chosen = farthestRoundedOnLines(candidates, count);
+    QCOMPARE(chosen.size(), count);
+
+    const auto relativeError = [](const SideQuery& q) {
+        const double left = (q.px - q.ax) * (q.by - q.ay);
+        const double right = (q.bx - q.ax) * (q.py - q.ay);
+        return std::fabs(left - right) / (std::fabs(left) + std::fabs(right));
+    };
+    double worstLeftOut = 0;
+    double bestKept = limits::infinity();
+    std::size_t next = 0;
+    for (const SideQuery& q : candidates) {
+        if (next < chosen.size() && bitsOf(q) == bitsOf(chosen[next])) {
+            bestKept = std::min(bestKept, relativeError(q));
+            ++next;
+        } else {
+            worstLeftOut = std::max(worstLeftOut, relativeError(q));
+        }
+    }
+    QCOMPARE(next, chosen.size()); // kept in the candidates' order
+    QVERIFY(bestKept >= worstLeftOut);
+    qInfo("kept plain determinants from %.3g epsilon of their products off zero", bestKept / 0x1p-53);
 }
 
 QTEST_APPLESS_MAIN(tst_QuerySets)
