@@ -41,8 +41,9 @@ int sideForSign(int sign)
 }
 
 // The queries the filter leaves, a few in a thousand of ordinary ones. Kept
-// out of line, so that the filter need not keep the coordinates for it.
-[[gnu::noinline, gnu::used]] int sideBeyondTheFilter(Point& p, Line& l)
+// out of line, so that the filter need not keep the coordinates for it; the
+// line comes first because the point is then already where the call wants it.
+[[gnu::noinline, gnu::used]] int sideBeyondTheFilter(Line& l, Point& p)
 {
     Point start = l.getP1();
     Point end = l.getP2();
@@ -84,5 +85,5 @@ int Analysis::PointLine(Point& p, Line& l)
     const double bound = filterFactor * (std::fabs(left + right) + filterFloor);
     if (std::fabs(det) > bound)
         return static_cast<int>(std::bit_cast<std::uint64_t>(det) >> 63 ^ 1); // 1 unless negative
-    return sideBeyondTheFilter(p, l);
+    return sideBeyondTheFilter(l, p);
 }
