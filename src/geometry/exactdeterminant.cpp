@@ -21,16 +21,17 @@
 
 // Which error-free two-product the expansion arithmetic uses. Where the
 // target guarantees a fused multiply-add, std::fma gives a product's rounding
-// error in one instruction. x86-64 builds without that guarantee carry two
-// versions of adaptiveSign, one for processors with FMA and a portable one,
-// and the loader picks the one the processor runs (GNU ifunc). Everywhere
-// else, and in builds configured with ORVETTA_SPLIT_PRODUCT, the product is
-// split into halves instead, since std::fma would be a slow software routine.
+// error in one instruction. x86-64 builds for glibc without that guarantee
+// carry two versions of adaptiveSign, one for processors with FMA and a
+// portable one, and the loader picks the one the processor runs (GNU ifunc).
+// Everywhere else, and in builds configured with ORVETTA_SPLIT_PRODUCT, the
+// product is split into halves instead, since std::fma would be a slow
+// software routine.
 #if defined(ORVETTA_SPLIT_PRODUCT)
 #define ORVETTA_PRODUCT SplitProduct
 #elif defined(__FMA__) || defined(__FP_FAST_FMA) || defined(__ARM_FEATURE_FMA)
 #define ORVETTA_PRODUCT FusedProduct
-#elif defined(__x86_64__) && defined(__ELF__)
+#elif defined(__x86_64__) && defined(__GLIBC__)
 #define ORVETTA_FMA_DISPATCH
 #else
 #define ORVETTA_PRODUCT SplitProduct
@@ -49,8 +50,9 @@ constexpr double epsilon = 0x1p-53; // half an ulp of 1: the relative rounding e
 // coordinate and difference is a multiple of 2^(lowestBinade - 52), so each
 // nonzero product, and its rounding error, is a normal multiple of
 // 2^(2 * lowestBinade - 104) = 2^-904, and the error bounds computed from
-// them stay above 2^-1010. At the top, a sum of sixteen products stays below
-// 2^(2 * highestBinade + 8) = 2^1008.
+// them stay above 2^-1010. At the top, differences stay below
+// 2^(highestBinade + 2), products below 2^(2 * highestBinade + 4) = 2^1004,
+// and the few sums of them below 2^1008.
 constexpr int lowestBinade = -400;
 constexpr int highestBinade = 500;
 
