@@ -3,7 +3,9 @@
 # time per query of Analysis::PointLine, of the plain double formula (with a
 # branch on the sign, and without one) and of CGAL's orientation predicate,
 # with PointLine's ratio to the branch-free formula and to CGAL. All figures
-# are medians of seven repetitions within one run of the benchmark program.
+# are medians of nine repetitions within one run of the benchmark program,
+# taken in random order so that a change in the machine's load spreads over
+# all of them alike.
 #
 # Usage: benchmarks/run.sh [--portable] [benchmark options...]
 #   --portable  time the exact stages with the split product that processors
@@ -30,11 +32,16 @@ if [ -n "${BENCHMARK_CPU:-}" ]; then
     pin=(taskset -c "$BENCHMARK_CPU")
 fi
 
+program=$build/benchmarks/orvetta-benchmarks
 results=$(mktemp)
 context=$(mktemp)
-trap 'rm -f "$results" "$context"' EXIT
-if ! "${pin[@]}" "$build/benchmarks/orvetta-benchmarks" --benchmark_min_time=0.2 \
-    --benchmark_repetitions=7 --benchmark_report_aggregates_only=true \
+listed=$(mktemp)
+trap 'rm -f "$results" "$context" "$listed"' EXIT
+# The table follows the program's order, whatever order the runs took.
+"$program" --benchmark_list_tests "$@" >"$listed"
+if ! "${pin[@]}" "$program" --benchmark_min_time=0.2 \
+    --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=true \
     --benchmark_format=csv "$@" >"$results" 2>"$context"; then
     cat "$context" >&2
     exit 1
@@ -42,7 +49,15 @@ fi
 
 echo "$(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), $build"
 awk -F, '
-NR == 1 {
+FNR == NR {
+    split($0, part, "/")
+    if (!(part[1] in seen)) {
+        seen[part[1]] = 1
+        order[++sets] = part[1]
+    }
+    next
+}
+FNR == 1 {
     for (i = 1; i <= NF; i++)
         if ($i == "\"time_per_query\"")
             column = i
@@ -53,14 +68,10 @@ $1 ~ /_median"$/ {
     gsub(/"/, "", name)
     sub(/_median$/, "", name)
     split(name, part, "/")
-    if (!(part[1] in seen)) {
-        seen[part[1]] = 1
-        order[++sets] = part[1]
-    }
     ns[part[1], part[2]] = $column * 1e9
 }
 END {
-    if (!column || !sets) {
+    if (!column || !sets || !((order[1], "PointLine") in ns)) {
         print "benchmarks/run.sh: no results to tabulate" > "/dev/stderr"
         exit 1
     }
@@ -72,4 +83,4 @@ END {
             ns[s, "naive"], ns[s, "branch_free"], ns[s, "CGAL"],
             ns[s, "PointLine"] / ns[s, "branch_free"], ns[s, "PointLine"] / ns[s, "CGAL"]
     }
-}' "$results"
+}' "$listed" "$results"
