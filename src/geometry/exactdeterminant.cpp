@@ -296,7 +296,7 @@ int integerSign(double px, double py, double ax, double ay, double bx, double by
             continue;
         lowest = std::min(lowest, terms[i].exponent);
         highest = std::max(highest, terms[i].exponent);
-        // Insertion sort; exponents lie above -4096.
+        // Insertion sort; exponents lie between -2148 and 1942.
         const unsigned key = static_cast<unsigned>(4096 - terms[i].exponent) << 3 | static_cast<unsigned>(i);
         std::size_t at = count++;
         for (; at > 0 && order[at - 1] > key; --at)
