@@ -76,14 +76,15 @@ int Analysis::PointLine(Point& p, Line& l)
     const Pair start = pair(l.getP1());
     const Pair u = pair(p) - start;
     const Pair v = pair(l.getP2()) - start;
-    const Pair products = Pair{u[0], v[0]} * Pair{v[1], u[1]};
+    const Pair products = u * Pair{v[1], v[0]}; // ux vy, uy vx
     const double left = products[0];
     const double right = products[1];
-    const double det = left - right;
+    // The determinant negated, so that its sign bit is the answer.
+    const double negated = right - left;
 
     // Almost every query ends here, its sign taken without a branch.
     const double bound = filterFactor * (std::fabs(left + right) + filterFloor);
-    if (std::fabs(det) > bound)
-        return static_cast<int>(std::bit_cast<std::uint64_t>(det) >> 63 ^ 1); // 1 unless negative
+    if (std::fabs(negated) > bound)
+        return static_cast<int>(std::bit_cast<std::uint64_t>(negated) >> 63);
     return sideBeyondTheFilter(l, p);
 }
