@@ -28,8 +28,9 @@ namespace {
 // rounding: the bound is at least (1 - e)^2 filterFactor max(M, 2^-960),
 // above the threshold by more than 6e^2, and cannot underflow.
 //
-// Any overflow makes the bound infinite or NaN, which no |det| exceeds, and
-// so does any NaN or infinite coordinate.
+// Overflow in a difference, a product or their sum makes the bound infinite
+// or NaN, which no |det| exceeds, and so does any NaN or infinite coordinate;
+// the determinant alone overflows only where L and R have opposite signs.
 constexpr double epsilon = 0x1p-53;
 constexpr double filterFactor = 3 * epsilon + 32 * epsilon * epsilon;
 constexpr double filterFloor = 0x1p-960;
