@@ -8,4 +8,7 @@
 // and like it out of line, so that both are timed as the same kind of call.
 int naivePointLine(Point& p, Line& l);
 
+// The same formula, its answer taken from the sign without a branch.
+int branchFreeNaivePointLine(Point& p, Line& l);
+
 #endif // NAIVEPOINTLINE_H

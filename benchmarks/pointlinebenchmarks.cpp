@@ -69,6 +69,9 @@ void registerContenders(PreparedSet& set)
     registerTiming(set.name + "/naive", count, [&set](std::size_t i) {
         return naivePointLine(set.points[i], set.lines[i]);
     });
+    registerTiming(set.name + "/branch_free", count, [&set](std::size_t i) {
+        return branchFreeNaivePointLine(set.points[i], set.lines[i]);
+    });
     registerTiming(set.name + "/CGAL", count, [&set](std::size_t i) {
         const PreparedSet::CgalQuery& q = set.cgalQueries[i];
         return static_cast<int>(CGAL::orientation(q.a, q.b, q.p));
@@ -86,10 +89,18 @@ int main(int argc, char** argv)
     std::vector<PreparedSet> sets;
     sets.emplace_back("window_integers", windowIntegerQueries(setSize, seed));
     sets.emplace_back("unit_doubles", unitDoubleQueries(setSize, seed));
-    sets.emplace_back("near_degenerate_grid", nearDegenerateGrid());
+    sets.emplace_back("kettner_grid", nearDegenerateGrid());
+    sets.emplace_back("kettner_grid_2^-1000", nearDegenerateGrid(-1000));
+    sets.emplace_back("kettner_grid_2^1000", nearDegenerateGrid(1000));
+    sets.emplace_back("random_huge", randomQueries(setSize, seed, Magnitude::Huge));
+    sets.emplace_back("random_subnormal", randomQueries(setSize, seed, Magnitude::Subnormal));
     sets.emplace_back("one_ulp_off_huge", pointsOneUlpOffLines(setSize, seed, Magnitude::Huge));
     sets.emplace_back("one_ulp_off_subnormal",
                       pointsOneUlpOffLines(setSize, seed, Magnitude::Subnormal));
+    sets.emplace_back("on_lines_rounded", pointsOnLinesWithRoundedDifferences(setSize, seed));
+    sets.emplace_back("one_ulp_off_rounded", pointsOneUlpOffLinesWithRoundedDifferences(setSize, seed));
+    sets.emplace_back("on_lines_wide_span", collinearAcrossBinades(setSize, seed));
+    sets.emplace_back("finite_bit_patterns", finiteBitPatternQueries(setSize, seed));
     for (PreparedSet& set : sets)
         registerContenders(set);
 

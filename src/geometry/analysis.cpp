@@ -2,8 +2,9 @@
 
 #include "exactdeterminant.h"
 
-#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -17,10 +18,19 @@ namespace {
 // S <= (M / (1 - e) + 2^-1074) / (1 - e)^3, and taking M no smaller than
 // 2^-960 makes the underflow terms less than 2^-114 M. Collecting terms, the
 // sign is certain once
-//     |det| > (3e + 19e^2) max(M, 2^-960),
-// and the factor below exceeds that even after the bound's own rounding,
-// which cannot underflow. Any overflow makes M infinite or NaN, which no
-// |det| exceeds, and so does any NaN or infinite coordinate.
+//     |det| > (3e + 19e^2) max(M, 2^-960).
+//
+// The bound below takes |L + R| for M. Where L and R have opposite signs,
+// the exact products have them too (rounding keeps the sign of a nonzero
+// result), so the exact determinant has the sign of L, as the computed one
+// does: any bound will do. Otherwise |L + R| = |L| + |R|, and both round
+// alike. Adding the floor instead of taking the maximum costs one more
+// rounding: the bound is at least (1 - e)^2 filterFactor max(M, 2^-960),
+// above the threshold by more than 6e^2, and cannot underflow.
+//
+// Overflow in a difference, a product or their sum makes the bound infinite
+// or NaN, which no |det| exceeds, and so does any NaN or infinite coordinate;
+// the determinant alone overflows only where L and R have opposite signs.
 constexpr double epsilon = 0x1p-53;
 constexpr double filterFactor = 3 * epsilon + 32 * epsilon * epsilon;
 constexpr double filterFloor = 0x1p-960;
@@ -31,9 +41,10 @@ int sideForSign(int sign)
     return (sign > 0) - (sign == 0);
 }
 
-} // namespace
-
-int Analysis::PointLine(Point& p, Line& l)
+// The queries the filter leaves, a few in a thousand of ordinary ones. Kept
+// out of line, so that the filter need not keep the coordinates for it; the
+// line comes first because the point is then already where the call wants it.
+[[gnu::noinline, gnu::used]] int sideBeyondTheFilter(Line& l, Point& p)
 {
     Point start = l.getP1();
     Point end = l.getP2();
@@ -44,24 +55,37 @@ int Analysis::PointLine(Point& p, Line& l)
     const double bx = end.getX();
     const double by = end.getY();
 
-    const double ux = px - ax;
-    const double uy = py - ay;
-    const double vx = bx - ax;
-    const double vy = by - ay;
-    const double left = ux * vy;
-    const double right = vx * uy;
-    const double det = left - right;
-
-    // Almost every query ends here, its sign taken without a branch.
-    const double bound = filterFactor * std::max(std::fabs(left) + std::fabs(right), filterFloor);
-    if (std::fabs(det) > bound)
-        return det > 0;
-
     // A NaN or an infinity has no exact value: such input keeps the plain
     // double determinant, where a NaN counts as on the line.
     const bool finite = std::isfinite(px) && std::isfinite(py) && std::isfinite(ax) && std::isfinite(ay)
         && std::isfinite(bx) && std::isfinite(by);
-    if (!finite)
+    if (!finite) {
+        const double det = (px - ax) * (by - ay) - (bx - ax) * (py - ay);
         return sideForSign((det > 0) - (det < 0));
+    }
     return sideForSign(exactDeterminantSign(px, py, ax, ay, bx, by));
+}
+
+} // namespace
+
+int Analysis::PointLine(Point& p, Line& l)
+{
+    // Both coordinates at once where the processor has two-lane vectors;
+    // each lane rounds exactly as a double does alone.
+    using Pair = double __attribute__((vector_size(16)));
+    const auto pair = [](Point point) { return Pair{point.getX(), point.getY()}; };
+    const Pair start = pair(l.getP1());
+    const Pair u = pair(p) - start;
+    const Pair v = pair(l.getP2()) - start;
+    const Pair products = u * Pair{v[1], v[0]}; // ux vy, uy vx
+    const double left = products[0];
+    const double right = products[1];
+    // The determinant negated, so that its sign bit is the answer.
+    const double negated = right - left;
+
+    // Almost every query ends here, its sign taken without a branch.
+    const double bound = filterFactor * (std::fabs(left + right) + filterFloor);
+    if (std::fabs(negated) > bound)
+        return static_cast<int>(std::bit_cast<std::uint64_t>(negated) >> 63);
+    return sideBeyondTheFilter(l, p);
 }

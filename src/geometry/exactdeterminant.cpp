@@ -1,11 +1,11 @@
 #include "exactdeterminant.h"
 
-#include <gmpxx.h>
-
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cfloat>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -15,14 +15,31 @@
 // error, and nonoverlapping expansions (sums of doubles whose bits do not
 // overlap) hold exact values. Those proofs assume that nothing overflows or
 // underflows, so the coordinates are first moved by an exact power of two
-// into a range where that holds; where no single power of two can do that,
-// the determinant is evaluated in big integers instead.
+// into a range where that holds. What those stages cannot settle, and
+// coordinates too far apart in magnitude for one scaling, are evaluated in
+// integers, where nothing can overflow or underflow.
 
-#if defined(__x86_64__) && !defined(__FMA__)
-#define ORVETTA_FMA_CLONES __attribute__((target_clones("fma", "default")))
+// Which error-free two-product the expansion arithmetic uses. Where the
+// target guarantees a fused multiply-add, std::fma gives a product's rounding
+// error in one instruction. x86-64 builds for glibc without that guarantee
+// carry two versions of adaptiveSign, one for processors with FMA and a
+// portable one, and the loader picks the one the processor runs (GNU ifunc).
+// Everywhere else, and in builds configured with ORVETTA_SPLIT_PRODUCT, the
+// product is split into halves instead, since std::fma would be a slow
+// software routine.
+#if defined(ORVETTA_SPLIT_PRODUCT)
+#define ORVETTA_PRODUCT SplitProduct
+#elif defined(__FMA__) || defined(__FP_FAST_FMA) || defined(__ARM_FEATURE_FMA)
+#define ORVETTA_PRODUCT FusedProduct
+#elif defined(__x86_64__) && defined(__GLIBC__)
+#define ORVETTA_FMA_DISPATCH
 #else
-#define ORVETTA_FMA_CLONES
+#define ORVETTA_PRODUCT SplitProduct
 #endif
+
+// The error-free transformations below need every operation rounded once, to
+// double: no wider intermediate precision, as on the x87.
+static_assert(FLT_EVAL_METHOD == 0, "double arithmetic must round to double");
 
 namespace {
 
@@ -33,8 +50,9 @@ constexpr double epsilon = 0x1p-53; // half an ulp of 1: the relative rounding e
 // coordinate and difference is a multiple of 2^(lowestBinade - 52), so each
 // nonzero product, and its rounding error, is a normal multiple of
 // 2^(2 * lowestBinade - 104) = 2^-904, and the error bounds computed from
-// them stay above 2^-1010. At the top, a sum of sixteen products stays below
-// 2^(2 * highestBinade + 8) = 2^1008.
+// them stay above 2^-1010. At the top, differences stay below
+// 2^(highestBinade + 2), products below 2^(2 * highestBinade + 4) = 2^1004,
+// and the few sums of them below 2^1008.
 constexpr int lowestBinade = -400;
 constexpr int highestBinade = 500;
 
@@ -56,11 +74,51 @@ Exact twoDiff(double a, double b)
     return twoSum(a, -b);
 }
 
-[[gnu::always_inline]] inline Exact twoProduct(double a, double b)
-{
-    const double product = a * b;
-    return {product, std::fma(a, b, -product)};
-}
+// The product a * b and its rounding error, with a fused multiply-add.
+struct FusedProduct {
+    [[gnu::always_inline]] static Exact of(double a, double b)
+    {
+        const double product = a * b;
+        return {product, std::fma(a, b, -product)};
+    }
+};
+
+// The same without fma (Veltkamp's split and Dekker's product). split(x)
+// returns x = high + low, each with at most 26 significant bits, so each of
+// the four partial products below is exact, and Dekker showed that the error
+// then follows exactly, provided nothing overflows or underflows.
+//
+// Neither can happen for the factors this file multiplies: differences of
+// coordinates in the binades below, and their rounding errors. Each is a
+// multiple of 2^(lowestBinade - 52) = 2^-452 below 2^(highestBinade + 2) =
+// 2^502 in magnitude. Every operand below is then a multiple of 2^-452 or,
+// for products, of 2^-904, and an operation on multiples of 2^-k yields an
+// exact result that is one too, which rounding either keeps or moves to a
+// coarser grid of powers of two: every value computed is a multiple of
+// 2^-904. A nonzero one is thus at least 2^-904 in magnitude, far above the
+// subnormals (below 2^-1022), so nothing is rounded as in gradual underflow.
+// At the top, |splitter * x| < 2^28 * 2^502 = 2^530, |high| <= (1 + 2^-26) |x|
+// and |low| <= 2^-26 |x|, so no product or sum exceeds 2^1006 < DBL_MAX.
+struct SplitProduct {
+    static constexpr double splitter = 0x1p27 + 1;
+
+    [[gnu::always_inline]] static Exact split(double x)
+    {
+        const double scaled = splitter * x;
+        const double high = scaled - (scaled - x);
+        return {high, x - high};
+    }
+
+    [[gnu::always_inline]] static Exact of(double a, double b)
+    {
+        const double product = a * b;
+        const Exact x = split(a);
+        const Exact y = split(b);
+        const double error = ((x.value * y.value - product) + x.value * y.error + x.error * y.value)
+            + x.error * y.error;
+        return {product, error};
+    }
+};
 
 // The binade e of x: |x| < 2^(e + 1), and x is a multiple of 2^(e - 52).
 // Subnormals count as the lowest normal binade, which keeps both true.
@@ -91,74 +149,196 @@ int signOfDifference(Exact a, Exact b)
     return 0;
 }
 
-using AllTerms = std::array<double, 16>;
+// Every finite double is a 53-bit integer times a power of two:
+// significand * 2^exponent, exactly.
+struct ScaledInteger {
+    std::uint64_t significand; // below 2^53; zero for a zero
+    int exponent; // from -1074 to 971
+    bool negative;
+};
 
-// The sign of the exact sum of the terms. Each term is added to a
-// nonoverlapping expansion kept in increasing magnitude, zeros dropped
-// (Shewchuk's Grow-Expansion); the sign of such an expansion is the sign of
-// its largest component.
-int signOfExactSum(const AllTerms& terms)
+ScaledInteger scaledInteger(double x)
 {
-    AllTerms expansion;
-    std::size_t length = 0;
-    for (const double term : terms) {
-        double carry = term;
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < length; ++i) {
-            const Exact sum = twoSum(carry, expansion[i]);
-            carry = sum.value;
-            if (sum.error != 0)
-                expansion[kept++] = sum.error;
-        }
-        if (carry != 0)
-            expansion[kept++] = carry;
-        length = kept;
+    const auto bits = std::bit_cast<std::uint64_t>(x);
+    const auto exponentField = static_cast<int>((bits >> 52) & 0x7ff);
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    const std::uint64_t implicitBit = exponentField == 0 ? 0 : std::uint64_t{1} << 52;
+    return {fraction | implicitBit, std::max(exponentField, 1) - 1075, (bits >> 63) != 0};
+}
+
+// One of the determinant's six products of coordinates, exactly:
+// (high * 2^64 + low) * 2^exponent, negated if negative.
+struct ProductTerm {
+    std::uint64_t high; // below 2^42, since the product is below 2^106
+    std::uint64_t low;
+    int exponent;
+    bool negative;
+};
+
+// The full 106-bit product of two significands.
+ProductTerm productTerm(ScaledInteger a, ScaledInteger b, bool subtracted)
+{
+#ifdef __SIZEOF_INT128__
+    __extension__ using Wide = unsigned __int128;
+    const Wide product = static_cast<Wide>(a.significand) * b.significand;
+    const auto high = static_cast<std::uint64_t>(product >> 64);
+    const auto low = static_cast<std::uint64_t>(product);
+#else
+    // Schoolbook on 32-bit halves; the middle sum stays below 2^64 for
+    // 53-bit factors.
+    const std::uint64_t mask = 0xffffffff;
+    const std::uint64_t a1 = a.significand >> 32, a0 = a.significand & mask;
+    const std::uint64_t b1 = b.significand >> 32, b0 = b.significand & mask;
+    const std::uint64_t bottom = a0 * b0;
+    const std::uint64_t middle = a1 * b0 + a0 * b1 + (bottom >> 32);
+    const std::uint64_t high = a1 * b1 + (middle >> 32);
+    const std::uint64_t low = (middle << 32) | (bottom & mask);
+#endif
+    return {high, low, a.exponent + b.exponent, (a.negative != b.negative) != subtracted};
+}
+
+// Terms whose exponents lie at least this far apart cannot cancel: a nonzero
+// sum of terms that are multiples of 2^e is at least 2^e in magnitude, and at
+// most five further terms, each below 2^(f + 106) with f <= e - clusterGap,
+// add up to less than 2^(f + 109) <= 2^e.
+constexpr int clusterGap = 109;
+
+// Enough 64-bit words for the sum of up to six terms of one cluster, each
+// below 2^(106 + span) relative to the cluster's lowest exponent, where the
+// span is at most 5 * (clusterGap - 1) = 540: below 2^649.
+constexpr std::size_t clusterWords = 11;
+using ClusterSum = std::array<std::uint64_t, clusterWords>;
+
+// Adds term * 2^shift to sum, which has room for it.
+void addShifted(ClusterSum& sum, std::size_t words, const ProductTerm& term, int shift)
+{
+    const auto offset = static_cast<std::size_t>(shift / 64);
+    const int bits = shift % 64;
+    const std::uint64_t parts[3] = {
+        term.low << bits,
+        bits == 0 ? term.high : (term.high << bits) | (term.low >> (64 - bits)),
+        bits == 0 ? 0 : term.high >> (64 - bits),
+    };
+    std::uint64_t carry = 0;
+    for (std::size_t i = offset; i < words && (i < offset + 3 || carry != 0); ++i) {
+        const std::uint64_t part = i < offset + 3 ? parts[i - offset] : 0;
+        const std::uint64_t partial = sum[i] + part;
+        const std::uint64_t total = partial + carry;
+        carry = static_cast<std::uint64_t>(partial < part) | static_cast<std::uint64_t>(total < partial);
+        sum[i] = total;
     }
-    return length == 0 ? 0 : signOf(expansion[length - 1]);
 }
 
-// Every finite double is an integer multiple of 2^-1126 (its 53-bit
-// significand times a power of two no smaller than 2^-1074 - 52).
-mpz_class asScaledInteger(double x)
+// The sign of the exact sum of terms sorted by decreasing exponent, whose
+// neighbours lie less than clusterGap apart.
+int clusterSign(const ProductTerm* terms, std::size_t count)
 {
-    int exponent = 0;
-    const double fraction = std::frexp(x, &exponent);
-    mpz_class scaled(std::ldexp(fraction, 53));
-    mpz_mul_2exp(scaled.get_mpz_t(), scaled.get_mpz_t(), static_cast<mp_bitcnt_t>(exponent + 1073));
-    return scaled;
+    if (count == 1)
+        return terms[0].negative ? -1 : 1;
+    const int lowest = terms[count - 1].exponent;
+    const int span = terms[0].exponent - lowest;
+    // Each of the two sums holds at most six terms: below 2^(span + 109).
+    const auto words = static_cast<std::size_t>(span + 109 + 63) / 64;
+    ClusterSum positive{};
+    ClusterSum negative{};
+    for (std::size_t i = 0; i < count; ++i)
+        addShifted(terms[i].negative ? negative : positive, words, terms[i], terms[i].exponent - lowest);
+    for (std::size_t i = words; i-- > 0;) {
+        if (positive[i] != negative[i])
+            return positive[i] > negative[i] ? 1 : -1;
+    }
+    return 0;
 }
 
-// For coordinates whose binades lie too far apart for one scaling.
-int bigIntegerSign(double px, double py, double ax, double ay, double bx, double by)
+#ifdef __SIZEOF_INT128__
+// The terms' sum in one 128-bit integer, when their exponents lie within
+// wideSpan of each other: each term is then below 2^(106 + 18) relative to
+// the lowest, and six of them below 2^127.
+constexpr int wideSpan = 18;
+
+int wideSign(const std::array<ProductTerm, 6>& terms, int lowest)
 {
-    const mpz_class startX = asScaledInteger(ax);
-    const mpz_class startY = asScaledInteger(ay);
-    const mpz_class ux = asScaledInteger(px) - startX;
-    const mpz_class uy = asScaledInteger(py) - startY;
-    const mpz_class vx = asScaledInteger(bx) - startX;
-    const mpz_class vy = asScaledInteger(by) - startY;
-    return sgn(mpz_class(ux * vy - vx * uy));
+    __extension__ using Wide = unsigned __int128;
+    Wide sum = 0; // two's complement, modulo 2^128
+    for (const ProductTerm& term : terms) {
+        if ((term.high | term.low) == 0)
+            continue; // its exponent may lie anywhere
+        const Wide value = ((static_cast<Wide>(term.high) << 64) | term.low) << (term.exponent - lowest);
+        sum += term.negative ? -value : value;
+    }
+    return sum >> 127 ? -1 : sum != 0;
+}
+#endif
+
+// The sign of the determinant for any finite coordinates, from
+//     det = px by - px ay + ax py - ax by + bx ay - bx py,
+// each product an exact integer times a power of two. The terms are taken
+// from the largest exponent down, in clusters that clusterGap separates: the
+// first cluster whose sum is not zero decides.
+int integerSign(double px, double py, double ax, double ay, double bx, double by)
+{
+    const ScaledInteger p[] = {scaledInteger(px), scaledInteger(py)};
+    const ScaledInteger a[] = {scaledInteger(ax), scaledInteger(ay)};
+    const ScaledInteger b[] = {scaledInteger(bx), scaledInteger(by)};
+    const std::array terms{
+        productTerm(p[0], b[1], false), productTerm(p[0], a[1], true), productTerm(a[0], p[1], false),
+        productTerm(a[0], b[1], true),  productTerm(b[0], a[1], false), productTerm(b[0], p[1], true),
+    };
+
+    // The nonzero terms by decreasing exponent, as keys that hold the term's
+    // index in their lowest three bits.
+    std::array<unsigned, 6> order;
+    std::size_t count = 0;
+    int lowest = std::numeric_limits<int>::max();
+    int highest = std::numeric_limits<int>::min();
+    for (std::size_t i = 0; i < terms.size(); ++i) {
+        if ((terms[i].high | terms[i].low) == 0)
+            continue;
+        lowest = std::min(lowest, terms[i].exponent);
+        highest = std::max(highest, terms[i].exponent);
+        // Insertion sort; exponents lie between -2148 and 1942.
+        const unsigned key = static_cast<unsigned>(4096 - terms[i].exponent) << 3 | static_cast<unsigned>(i);
+        std::size_t at = count++;
+        for (; at > 0 && order[at - 1] > key; --at)
+            order[at] = order[at - 1];
+        order[at] = key;
+    }
+    if (count == 0)
+        return 0;
+#ifdef __SIZEOF_INT128__
+    if (highest - lowest <= wideSpan)
+        return wideSign(terms, lowest);
+#endif
+
+    std::array<ProductTerm, 6> sorted;
+    for (std::size_t i = 0; i < count; ++i)
+        sorted[i] = terms[order[i] & 7];
+    for (std::size_t first = 0; first < count;) {
+        std::size_t end = first + 1;
+        while (end < count && sorted[end - 1].exponent - sorted[end].exponent < clusterGap)
+            ++end;
+        if (const int sign = clusterSign(&sorted[first], end - first))
+            return sign;
+        first = end;
+    }
+    return 0;
 }
 
-// On x86-64, two builds of this function: one with the FMA instruction,
-// which makes twoProduct a single instruction, and a portable one, where
-// std::fma is a library call; the loader picks the one the processor runs.
-// Other targets build it once.
-//
 // Exact for coordinates inside the binades above. With the differences
 // split into rounded parts and errors, u = u1 + u0 and v = v1 + v0,
 //     det = (ux1 vy1 - vx1 uy1) + (ux1 vy0 + ux0 vy1 - vx1 uy0 - vx0 uy1)
 //           + (ux0 vy0 - vx0 uy0),
 // where each error is at most epsilon times its rounded part.
-ORVETTA_FMA_CLONES
-int adaptiveSign(double px, double py, double ax, double ay, double bx, double by)
+template <typename Product>
+[[gnu::always_inline]] inline int adaptiveSignWith(double px, double py, double ax, double ay, double bx,
+                                                   double by)
 {
     const Exact ux = twoDiff(px, ax);
     const Exact uy = twoDiff(py, ay);
     const Exact vx = twoDiff(bx, ax);
     const Exact vy = twoDiff(by, ay);
-    const Exact left = twoProduct(ux.value, vy.value);
-    const Exact right = twoProduct(vx.value, uy.value);
+    const Exact left = Product::of(ux.value, vy.value);
+    const Exact right = Product::of(vx.value, uy.value);
 
     // Exact differences leave only the first group.
     if (ux.error == 0 && uy.error == 0 && vx.error == 0 && vy.error == 0)
@@ -182,19 +362,31 @@ int adaptiveSign(double px, double py, double ax, double ay, double bx, double b
     if (std::fabs(estimate) > bound)
         return signOf(estimate);
 
-    // Too close to call: every term of the expansion above, exactly.
-    const Exact tailTerms[] = {
-        twoProduct(ux.value, vy.error), twoProduct(ux.error, vy.value),
-        twoProduct(-vx.value, uy.error), twoProduct(-vx.error, uy.value),
-        twoProduct(ux.error, vy.error), twoProduct(-vx.error, uy.error),
-    };
-    AllTerms terms{left.error, -right.error, left.value, -right.value};
-    for (std::size_t i = 0; i < std::size(tailTerms); ++i) {
-        terms[4 + 2 * i] = tailTerms[i].error;
-        terms[5 + 2 * i] = tailTerms[i].value;
-    }
-    return signOfExactSum(terms);
+    // Too close to call.
+    return integerSign(px, py, ax, ay, bx, by);
 }
+
+#ifdef ORVETTA_FMA_DISPATCH
+[[gnu::target("default")]] int adaptiveSign(double px, double py, double ax, double ay, double bx,
+                                            double by)
+{
+    return adaptiveSignWith<SplitProduct>(px, py, ax, ay, bx, by);
+}
+
+// clang counts this version as unused although its dispatcher calls it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+[[gnu::target("fma")]] int adaptiveSign(double px, double py, double ax, double ay, double bx, double by)
+{
+    return adaptiveSignWith<FusedProduct>(px, py, ax, ay, bx, by);
+}
+#pragma GCC diagnostic pop
+#else
+int adaptiveSign(double px, double py, double ax, double ay, double bx, double by)
+{
+    return adaptiveSignWith<ORVETTA_PRODUCT>(px, py, ax, ay, bx, by);
+}
+#endif
 
 } // namespace
 
@@ -217,7 +409,7 @@ int exactDeterminantSign(double px, double py, double ax, double ay, double bx, 
     // coordinate leaves the normal range.
     int shift = 0;
     if (highest - lowest > highestBinade - lowestBinade)
-        return bigIntegerSign(px, py, ax, ay, bx, by);
+        return integerSign(px, py, ax, ay, bx, by);
     if (highest > highestBinade)
         shift = highestBinade - highest;
     else if (lowest < lowestBinade)

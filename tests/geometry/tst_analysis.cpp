@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <random>
 
 using QuerySet = std::vector<SideQuery>;
 Q_DECLARE_METATYPE(SideQuery)
@@ -28,40 +27,6 @@ std::uint64_t testSeed()
 SideQuery reversed(const SideQuery& q)
 {
     return {q.px, q.py, q.bx, q.by, q.ax, q.ay};
-}
-
-// Points exactly on lines whose coordinates lie in different binades, so that
-// every difference the determinant starts from is rounded: a lies in
-// [0.5, 1), p and b in [16, 64). Coordinates are integers in units of 2^-53,
-// where [0.5, 1) holds every integer, [16, 32) the multiples of 32 and
-// [32, 64) those of 64; with p - a = k d and b - p = m d, and both p and m
-// multiples of 64, all of them are doubles.
-QuerySet collinearWithRoundedDifferences(std::size_t count, std::uint64_t seed)
-{
-    std::mt19937_64 random(seed);
-    const auto uniform = [&random](std::int64_t low, std::int64_t high) {
-        return low + static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(high - low));
-    };
-    const std::int64_t half = std::int64_t(1) << 52; // 0.5 in units of 2^-53
-    const auto toDouble = [](std::int64_t units) { return std::ldexp(static_cast<double>(units), -53); };
-
-    QuerySet queries;
-    while (queries.size() < count) {
-        const std::int64_t k = uniform(32, 1024);
-        std::int64_t a[2], d[2], p[2];
-        for (int axis = 0; axis < 2; ++axis) {
-            p[axis] = 64 * uniform(32 * half / 64, 64 * half / 64);
-            d[axis] = uniform((p[axis] - 2 * half) / k + 1, (p[axis] - half) / k + 1);
-            a[axis] = p[axis] - k * d[axis];
-        }
-        const std::int64_t room = (128 * half - std::max(p[0], p[1])) / std::max(d[0], d[1]);
-        if (room < 64)
-            continue;
-        const std::int64_t m = 64 * uniform(1, room / 64 + 1);
-        queries.push_back({toDouble(p[0]), toDouble(p[1]), toDouble(a[0]), toDouble(a[1]),
-                           toDouble(p[0] + m * d[0]), toDouble(p[1] + m * d[1])});
-    }
-    return queries;
 }
 
 // The answer for the same point and the line reversed: left and right swap.
@@ -117,6 +82,8 @@ void tst_Analysis::side_data()
     QTest::newRow("at the end point") << SideQuery{300, 100, 100, 200, 300, 100} << -1;
     QTest::newRow("zero-length line") << SideQuery{5, -5, 3, 3, 3, 3} << -1;
     QTest::newRow("fresh point and fresh line") << SideQuery{-10, -10, 0, 0, 0, 0} << -1;
+    QTest::newRow("point at the origin, fresh line") << SideQuery{0, 0, 0, 0, 0, 0} << -1;
+    QTest::newRow("all zeros of both signs") << SideQuery{-0.0, 0, 0, -0.0, -0.0, -0.0} << -1;
 
     // Where doubles alone fail: the products overflow to inf - inf = NaN, or
     // underflow to zero, although the point lies clearly off the line.
@@ -127,6 +94,23 @@ void tst_Analysis::side_data()
                      -std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(), 0, 0}
         << -1;
     QTest::newRow("smallest subnormals") << SideQuery{0x1p-1074, 0x1p-1073, 0, 0, 0x1p-1073, 0} << 0;
+    // Near 2^-512 the products fall into the subnormals, rounded to steps of
+    // 2^-1074 whatever their size: a filter bound relative to them alone
+    // took this point for left.
+    QTest::newRow("products rounded as subnormals, nearly on the line")
+        << SideQuery{0x1.69929de97aec3p-512, -0x1.7b12edca19f5fp-514, 0x1.8cda5e4a7fe24p-513,
+                     -0x1.eb2433f31ab57p-556, -0x1.47f421df27679p-551, 0x1.cd0c68733bc7bp-514}
+        << 0;
+    // Consecutive Fibonacci numbers make px by - bx py = 1 exactly, and the
+    // terms with ay = -2^-51, 2^102 smaller in scale, outweigh it: the
+    // determinant is 1 - 2^-51 F(76), about -0.52. Products of coordinates
+    // that far apart may not be taken apart.
+    QTest::newRow("small products outweigh the cancelled large ones")
+        << SideQuery{5527939700884757, 3416454622906707, 0, -0x1p-51, 8944394323791464, 5527939700884757} << 0;
+    // The two products px by and px ay are 2^21 apart in scale and both near
+    // 2^106 in their integer parts: their sum needs more than 127 bits.
+    QTest::newRow("products too far apart for one 128-bit sum")
+        << SideQuery{0x1.fffffffffffffp+1000, 0, 0, -0x1.fffffffffffffp+80, 0, 0x1.fffffffffffffp+101} << 1;
 
     // Non-finite input keeps the plain double determinant.
     QTest::newRow("NaN coordinate") << SideQuery{nan, 0, 0, 0, 10, 0} << -1;
@@ -168,14 +152,20 @@ void tst_Analysis::kettnerGrid_data()
 {
     QTest::addColumn<bool>("gridPointStartsTheLine");
     QTest::addColumn<int>("sideWhereRowExceedsColumn");
+    QTest::addColumn<int>("scaleExponent");
 
     // With the grid point p and the line (12, 12) -> (24, 24) the exact
     // determinant is 12 (i - j) 2^-53; plain doubles then answer many points
     // "on the line". With the grid point starting the line towards (24, 24)
     // and the point at (12, 12), as in Kettner et al.'s example, it is
     // 12 (j - i) 2^-53, and plain doubles put hundreds on the wrong side.
-    QTest::newRow("grid point against the line") << false << 1;
-    QTest::newRow("line starting at the grid point") << true << 0;
+    // Scaled by 2^1000 every product overflows, by 2^-1000 every one
+    // underflows to zero; the answers stay.
+    for (const int scaleExponent : {0, -1000, 1000}) {
+        const QByteArray scale = scaleExponent == 0 ? QByteArray() : " at 2^" + QByteArray::number(scaleExponent);
+        QTest::newRow("grid point against the line" + scale) << false << 1 << scaleExponent;
+        QTest::newRow("line starting at the grid point" + scale) << true << 0 << scaleExponent;
+    }
 }
 
 // Answers known without any big-number arithmetic.
@@ -183,14 +173,16 @@ void tst_Analysis::kettnerGrid()
 {
     QFETCH(bool, gridPointStartsTheLine);
     QFETCH(int, sideWhereRowExceedsColumn);
+    QFETCH(int, scaleExponent);
 
+    const double unit = std::ldexp(1.0, scaleExponent);
     int wrong = 0;
     for (int i = 0; i < 256; ++i) {
         for (int j = 0; j < 256; ++j) {
-            const double x = 0.5 + i * 0x1p-53;
-            const double y = 0.5 + j * 0x1p-53;
-            const SideQuery q = gridPointStartsTheLine ? SideQuery{12, 12, x, y, 24, 24}
-                                                       : SideQuery{x, y, 12, 12, 24, 24};
+            const double x = (0.5 + i * 0x1p-53) * unit;
+            const double y = (0.5 + j * 0x1p-53) * unit;
+            const SideQuery q = gridPointStartsTheLine ? SideQuery{12 * unit, 12 * unit, x, y, 24 * unit, 24 * unit}
+                                                       : SideQuery{x, y, 12 * unit, 12 * unit, 24 * unit, 24 * unit};
             const int expected = i == j ? -1
                 : i > j                 ? sideWhereRowExceedsColumn
                                         : otherSide(sideWhereRowExceedsColumn);
@@ -206,21 +198,32 @@ void tst_Analysis::matchesExactOracle_data()
     QTest::addColumn<QuerySet>("queries");
 
     const std::size_t count = 50000;
+    // Products of differences underflow there: the filter's floor at work.
+    const int underflowingScale = -520;
     QTest::newRow("window integers") << windowIntegerQueries(count, seed);
     QTest::newRow("unit doubles") << unitDoubleQueries(count, seed);
     QTest::newRow("any finite bit pattern") << finiteBitPatternQueries(count, seed);
     QTest::newRow("near-degenerate grid") << nearDegenerateGrid();
+    QTest::newRow("near-degenerate grid at 2^-1000") << nearDegenerateGrid(-1000);
+    QTest::newRow("near-degenerate grid at 2^1000") << nearDegenerateGrid(1000);
+    QTest::newRow("random near 1e300") << randomQueries(count, seed, Magnitude::Huge);
+    QTest::newRow("random subnormal") << randomQueries(count, seed, Magnitude::Subnormal);
     QTest::newRow("on lines near 1e300") << pointsOnLines(count, seed, Magnitude::Huge);
     QTest::newRow("on lines near 1e-310") << pointsOnLines(count, seed, Magnitude::Subnormal);
     QTest::newRow("one ulp off lines near 1e300") << pointsOneUlpOffLines(count, seed, Magnitude::Huge);
     QTest::newRow("one ulp off lines near 1e-310") << pointsOneUlpOffLines(count, seed, Magnitude::Subnormal);
-
-    QuerySet nudged = collinearWithRoundedDifferences(count, seed);
-    QVERIFY(std::all_of(nudged.begin(), nudged.end(), [](const SideQuery& q) { return exactPointLine(q) == -1; }));
-    QTest::newRow("on lines, rounded differences") << nudged;
-    for (SideQuery& q : nudged)
-        q.px = std::nextafter(q.px, 0.0);
-    QTest::newRow("one ulp off lines, rounded differences") << nudged;
+    QTest::newRow("on lines, rounded differences") << pointsOnLinesWithRoundedDifferences(count, seed);
+    QTest::newRow("one ulp off lines, rounded differences")
+        << pointsOneUlpOffLinesWithRoundedDifferences(count, seed);
+    // The plain determinant of these lies up to almost 3 epsilon (|L| + |R|)
+    // from zero: a filter bound not much below that misjudges them.
+    QTest::newRow("on lines, plain determinant farthest off")
+        << farthestRoundedOnLines(pointsOnLinesWithRoundedDifferences(1 << 20, seed), 4096);
+    QTest::newRow("on lines, products underflow")
+        << pointsOnLinesWithRoundedDifferences(count, seed, underflowingScale);
+    QTest::newRow("one ulp off lines, products underflow")
+        << pointsOneUlpOffLinesWithRoundedDifferences(count, seed, underflowingScale);
+    QTest::newRow("on lines across 900 binades") << collinearAcrossBinades(count, seed);
 }
 
 // Every answer against an independent exact evaluation, and the same query

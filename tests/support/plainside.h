@@ -18,14 +18,26 @@ int sideOfDeterminant(const Number& det)
     return -1;
 }
 
-inline int plainSide(double px, double py, double ax, double ay, double bx, double by)
+inline double plainDeterminant(double px, double py, double ax, double ay, double bx, double by)
 {
     const double ux = px - ax;
     const double uy = py - ay;
     const double vx = bx - ax;
     const double vy = by - ay;
-    const double det = ux * vy - vx * uy;
-    return sideOfDeterminant(det);
+    return ux * vy - vx * uy;
+}
+
+inline int plainSide(double px, double py, double ax, double ay, double bx, double by)
+{
+    return sideOfDeterminant(plainDeterminant(px, py, ax, ay, bx, by));
+}
+
+// The same answer computed from the comparisons without a branch, so that its
+// speed does not depend on how predictable the signs are.
+inline int plainSideWithoutBranches(double px, double py, double ax, double ay, double bx, double by)
+{
+    const double det = plainDeterminant(px, py, ax, ay, bx, by);
+    return static_cast<int>(det > 0) - static_cast<int>(!(det > 0) & !(det < 0));
 }
 
 #endif // PLAINSIDE_H

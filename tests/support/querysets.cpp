@@ -1,9 +1,11 @@
 #include "querysets.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -120,16 +122,29 @@ std::vector<SideQuery> finiteBitPatternQueries(std::size_t count, std::uint64_t 
     });
 }
 
-std::vector<SideQuery> nearDegenerateGrid()
+std::vector<SideQuery> nearDegenerateGrid(int scaleExponent)
 {
     constexpr int side = 256;
+    const auto scaled = [scaleExponent](double v) { return std::ldexp(v, scaleExponent); };
     std::vector<SideQuery> queries;
     queries.reserve(side * side);
     for (int j = 0; j < side; ++j) {
-        for (int i = 0; i < side; ++i)
-            queries.push_back({0.5 + i * 0x1p-53, 0.5 + j * 0x1p-53, 12, 12, 24, 24});
+        for (int i = 0; i < side; ++i) {
+            queries.push_back({scaled(0.5 + i * 0x1p-53), scaled(0.5 + j * 0x1p-53), scaled(12), scaled(12),
+                               scaled(24), scaled(24)});
+        }
     }
     return queries;
+}
+
+std::vector<SideQuery> randomQueries(std::size_t count, std::uint64_t seed, Magnitude magnitude)
+{
+    const double unit = magnitude == Magnitude::Huge ? 1e300 : 1e-310;
+    return independentCoordinates(count, seed, [unit](Random& random) {
+        // A factor in [0.1, 10), rounded once on scaling.
+        const double factor = 0.1 + 9.9 * (static_cast<double>(random() >> 11) * 0x1p-53);
+        return static_cast<double>(randomSign(random)) * factor * unit;
+    });
 }
 
 std::vector<SideQuery> pointsOnLines(std::size_t count, std::uint64_t seed, Magnitude magnitude)
@@ -153,6 +168,99 @@ std::vector<SideQuery> pointsOneUlpOffLines(std::size_t count, std::uint64_t see
     for (SideQuery& q : queries) {
         double& moved = coinFlip(random) ? q.px : q.py;
         moved = std::nextafter(moved, coinFlip(random) ? infinity : -infinity);
+    }
+    return queries;
+}
+
+// Coordinates are integers in units of 2^-53 before scaling, where [0.5, 1)
+// holds every integer, [16, 32) the multiples of 32 and [32, 64) those of 64.
+// With p - a = k d and b - p = m d, and both p and m multiples of 64, all of
+// them are doubles.
+std::vector<SideQuery> pointsOnLinesWithRoundedDifferences(std::size_t count, std::uint64_t seed,
+                                                           int scaleExponent)
+{
+    Random random(seed);
+    const std::int64_t half = std::int64_t{1} << 52; // 0.5 in units of 2^-53
+    const auto toDouble = [scaleExponent](std::int64_t units) {
+        return std::ldexp(static_cast<double>(units), scaleExponent - 53);
+    };
+
+    std::vector<SideQuery> queries;
+    queries.reserve(count);
+    while (queries.size() < count) {
+        const std::int64_t k = uniformInteger(random, 32, 1024);
+        std::int64_t a[2], d[2], p[2];
+        for (int axis = 0; axis < 2; ++axis) {
+            p[axis] = 64 * uniformInteger(random, 32 * half / 64, 64 * half / 64);
+            d[axis] = uniformInteger(random, (p[axis] - 2 * half) / k + 1, (p[axis] - half) / k + 1);
+            a[axis] = p[axis] - k * d[axis];
+        }
+        const std::int64_t room = (128 * half - std::max(p[0], p[1])) / std::max(d[0], d[1]);
+        if (room < 64)
+            continue;
+        const std::int64_t m = 64 * uniformInteger(random, 1, room / 64 + 1);
+        queries.push_back({toDouble(p[0]), toDouble(p[1]), toDouble(a[0]), toDouble(a[1]),
+                           toDouble(p[0] + m * d[0]), toDouble(p[1] + m * d[1])});
+    }
+    return queries;
+}
+
+std::vector<SideQuery> pointsOneUlpOffLinesWithRoundedDifferences(std::size_t count, std::uint64_t seed,
+                                                                  int scaleExponent)
+{
+    std::vector<SideQuery> queries = pointsOnLinesWithRoundedDifferences(count, seed, scaleExponent);
+    for (SideQuery& q : queries)
+        q.px = std::nextafter(q.px, 0.0);
+    return queries;
+}
+
+std::vector<SideQuery> farthestRoundedOnLines(const std::vector<SideQuery>& candidates, std::size_t count)
+{
+    std::vector<std::pair<double, std::size_t>> errors;
+    errors.reserve(candidates.size());
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const SideQuery& q = candidates[i];
+        const double left = (q.px - q.ax) * (q.by - q.ay);
+        const double right = (q.bx - q.ax) * (q.py - q.ay);
+        errors.emplace_back(-std::fabs(left - right) / (std::fabs(left) + std::fabs(right)), i);
+    }
+    count = std::min(count, errors.size());
+    std::nth_element(errors.begin(), errors.begin() + static_cast<std::ptrdiff_t>(count), errors.end());
+    std::vector<std::size_t> chosen;
+    for (std::size_t i = 0; i < count; ++i)
+        chosen.push_back(errors[i].second);
+    std::sort(chosen.begin(), chosen.end());
+    std::vector<SideQuery> queries;
+    queries.reserve(count);
+    for (const std::size_t i : chosen)
+        queries.push_back(candidates[i]);
+    return queries;
+}
+
+// A direction of 20-bit integers times scales of 33-bit integers makes 53-bit
+// products, exact as doubles at any exponent from -1074 to 971.
+std::vector<SideQuery> collinearAcrossBinades(std::size_t count, std::uint64_t seed)
+{
+    Random random(seed);
+    const auto factor = [&random](int bits) {
+        return randomSign(random) * uniformInteger(random, 1, std::int64_t{1} << bits);
+    };
+    std::vector<SideQuery> queries;
+    queries.reserve(count);
+    while (queries.size() < count) {
+        const double x = static_cast<double>(factor(20));
+        const double y = static_cast<double>(factor(20));
+        double scales[3];
+        int exponents[3];
+        for (int i = 0; i < 3; ++i) {
+            exponents[i] = static_cast<int>(uniformInteger(random, -1074, 972));
+            scales[i] = std::ldexp(static_cast<double>(factor(33)), exponents[i]);
+        }
+        const auto [lowest, highest] = std::minmax({exponents[0], exponents[1], exponents[2]});
+        if (highest - lowest < 960 || scales[0] == scales[1] || scales[1] == scales[2] || scales[0] == scales[2])
+            continue;
+        queries.push_back({scales[0] * x, scales[0] * y, scales[1] * x, scales[1] * y, scales[2] * x,
+                           scales[2] * y});
     }
     return queries;
 }

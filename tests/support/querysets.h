@@ -25,12 +25,18 @@ std::vector<SideQuery> finiteBitPatternQueries(std::size_t count, std::uint64_t 
 // on which the plain formula answers many wrongly: p = (0.5 + i * 2^-53,
 // 0.5 + j * 2^-53) for i, j in 0..255, row by row. After Kettner et al.,
 // "Classroom examples of robustness problems in geometric computations".
-std::vector<SideQuery> nearDegenerateGrid();
+// All six coordinates are then scaled by 2^scaleExponent, which is exact for
+// exponents from -1000 to 1000 and keeps every answer.
+std::vector<SideQuery> nearDegenerateGrid(int scaleExponent = 0);
 
 enum class Magnitude {
     Huge, // every coordinate within a factor of ten of 1e300
     Subnormal, // every coordinate subnormal, within a factor of ten of 1e-310
 };
+
+// Six independent coordinates of random sign and the given magnitude: the
+// products of differences overflow for Huge and underflow for Subnormal.
+std::vector<SideQuery> randomQueries(std::size_t count, std::uint64_t seed, Magnitude magnitude);
 
 // Points exactly on their lines; lines in random directions, none parallel to
 // an axis, a != b, p distinct from a and b.
@@ -40,5 +46,30 @@ std::vector<SideQuery> pointsOnLines(std::size_t count, std::uint64_t seed, Magn
 // in x or in y, up or down, so that it lies just off its line.
 std::vector<SideQuery> pointsOneUlpOffLines(std::size_t count, std::uint64_t seed,
                                             Magnitude magnitude);
+
+// Points exactly on lines whose coordinates lie in different binades, so that
+// the differences the determinant starts from are rounded (all four in most
+// queries): a lies in
+// [0.5, 1) and p, b in [16, 64), all scaled by 2^scaleExponent, which is exact
+// for exponents from -560 to 900 and keeps the points on their lines.
+std::vector<SideQuery> pointsOnLinesWithRoundedDifferences(std::size_t count, std::uint64_t seed,
+                                                           int scaleExponent = 0);
+
+// The queries of pointsOnLinesWithRoundedDifferences() for the same
+// arguments with px moved by one ulp towards zero, off its line.
+std::vector<SideQuery> pointsOneUlpOffLinesWithRoundedDifferences(std::size_t count, std::uint64_t seed,
+                                                                  int scaleExponent = 0);
+
+// The count queries among the candidates, all exactly on their lines, whose
+// plain double determinant lies farthest from zero relative to |ux vy| +
+// |vx uy|: those on which rounding errs most, and so which test an error
+// bound hardest. In the order of the candidates.
+std::vector<SideQuery> farthestRoundedOnLines(const std::vector<SideQuery>& candidates, std::size_t count);
+
+// Points exactly on lines through the origin, as p = s1 (x, y), a = s2 (x, y),
+// b = s3 (x, y) with the three scales of random sign apart by at least 2^960,
+// so that the binades of each query's nonzero coordinates span more than 900;
+// subnormal coordinates included.
+std::vector<SideQuery> collinearAcrossBinades(std::size_t count, std::uint64_t seed);
 
 #endif // QUERYSETS_H

@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include <gmpxx.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -34,13 +36,20 @@ private slots:
     void coordinatesStayInTheirRange_data();
     void coordinatesStayInTheirRange();
     void bitPatternsMixAllKindsOfFiniteDoubles();
+    void gridHoldsDistinctPointsAroundItsLine_data();
     void gridHoldsDistinctPointsAroundItsLine();
+    void oracleSplitsGridAtTheDiagonal_data();
     void oracleSplitsGridAtTheDiagonal();
     void plainFormulaMisjudgesManyGridPoints();
     void onLineSetsLieExactlyOnTheirLines_data();
     void onLineSetsLieExactlyOnTheirLines();
     void oneUlpOffSetsLieJustOffTheirLines_data();
     void oneUlpOffSetsLieJustOffTheirLines();
+    void roundedDifferenceSetsRoundTheirDifferences_data();
+    void roundedDifferenceSetsRoundTheirDifferences();
+    void underflowingSetsUnderflowInThePlainProducts();
+    void wideSpanSetLiesOnLinesAcrossBinades();
+    void farthestRoundedOnLinesKeepsTheWorstRounded();
 };
 
 namespace {
@@ -112,6 +121,34 @@ bool hasMagnitude(double v, Magnitude magnitude)
     if (magnitude == Magnitude::Huge)
         return size >= 1e299 && size <= 1e301;
     return std::fpclassify(v) == FP_SUBNORMAL && size >= 1e-311 && size <= 1e-309;
+}
+
+bool isHuge(double v)
+{
+    return hasMagnitude(v, Magnitude::Huge);
+}
+
+bool isSubnormal(double v)
+{
+    return hasMagnitude(v, Magnitude::Subnormal);
+}
+
+// The exponent below which the rounded-difference set's plain products fall
+// into the subnormals.
+constexpr int underflowingScale = -520;
+
+// Whether x - y in doubles differs from the exact difference.
+bool roundsDifference(double x, double y)
+{
+    return mpq_class(x) - mpq_class(y) != mpq_class(x - y);
+}
+
+void addGridScaleRows()
+{
+    QTest::addColumn<int>("scaleExponent");
+    QTest::newRow("unscaled") << 0;
+    QTest::newRow("scaled by 2^-1000") << -1000;
+    QTest::newRow("scaled by 2^1000") << 1000;
 }
 
 void addMagnitudeRows()
@@ -213,6 +250,22 @@ void tst_QuerySets::generatorsAreDeterministicWithoutRepeats_data()
     QTest::newRow("subnormal, one ulp off") << Generator([](std::size_t count, std::uint64_t s) {
         return pointsOneUlpOffLines(count, s, Magnitude::Subnormal);
     });
+    QTest::newRow("random huge") << Generator([](std::size_t count, std::uint64_t s) {
+        return randomQueries(count, s, Magnitude::Huge);
+    });
+    QTest::newRow("random subnormal") << Generator([](std::size_t count, std::uint64_t s) {
+        return randomQueries(count, s, Magnitude::Subnormal);
+    });
+    QTest::newRow("on lines, rounded differences") << Generator([](std::size_t count, std::uint64_t s) {
+        return pointsOnLinesWithRoundedDifferences(count, s);
+    });
+    QTest::newRow("one ulp off, rounded differences") << Generator([](std::size_t count, std::uint64_t s) {
+        return pointsOneUlpOffLinesWithRoundedDifferences(count, s);
+    });
+    QTest::newRow("on lines, underflowing products") << Generator([](std::size_t count, std::uint64_t s) {
+        return pointsOnLinesWithRoundedDifferences(count, s, underflowingScale);
+    });
+    QTest::newRow("on lines across binades") << Generator(collinearAcrossBinades);
 }
 
 void tst_QuerySets::generatorsAreDeterministicWithoutRepeats()
@@ -234,6 +287,12 @@ void tst_QuerySets::coordinatesStayInTheirRange_data()
     QTest::newRow("window integers") << Generator(windowIntegerQueries) << &isWindowInteger;
     QTest::newRow("unit doubles") << Generator(unitDoubleQueries) << &isUnitDouble;
     QTest::newRow("finite bit patterns") << Generator(finiteBitPatternQueries) << &isFiniteCoordinate;
+    QTest::newRow("random huge") << Generator([](std::size_t count, std::uint64_t s) {
+        return randomQueries(count, s, Magnitude::Huge);
+    }) << &isHuge;
+    QTest::newRow("random subnormal") << Generator([](std::size_t count, std::uint64_t s) {
+        return randomQueries(count, s, Magnitude::Subnormal);
+    }) << &isSubnormal;
 }
 
 void tst_QuerySets::coordinatesStayInTheirRange()
@@ -275,19 +334,27 @@ void tst_QuerySets::bitPatternsMixAllKindsOfFiniteDoubles()
     QVERIFY(negatives > 0);
 }
 
+void tst_QuerySets::gridHoldsDistinctPointsAroundItsLine_data()
+{
+    addGridScaleRows();
+}
+
 void tst_QuerySets::gridHoldsDistinctPointsAroundItsLine()
 {
-    const std::vector<SideQuery> grid = nearDegenerateGrid();
+    QFETCH(int, scaleExponent);
+
+    const std::vector<SideQuery> grid = nearDegenerateGrid(scaleExponent);
     QCOMPARE(grid.size(), std::size_t{65536});
     QCOMPARE(distinctCount(grid), grid.size());
+    const double unit = std::ldexp(1.0, scaleExponent);
     const QString otherLine = firstBreaking(grid, [&](std::size_t i) {
         const SideQuery& q = grid[i];
-        return q.ax == 12 && q.ay == 12 && q.bx == 24 && q.by == 24;
+        return q.ax == 12 * unit && q.ay == 12 * unit && q.bx == 24 * unit && q.by == 24 * unit;
     });
     QVERIFY2(otherLine.isEmpty(), qPrintable(otherLine));
     const QString offGrid = firstBreaking(grid, [&](std::size_t i) {
-        const auto onGrid = [](double v) {
-            const double steps = (v - 0.5) * 0x1p53;
+        const auto onGrid = [&](double v) {
+            const double steps = (v / unit - 0.5) * 0x1p53;
             return steps >= 0 && steps <= 255 && steps == std::floor(steps);
         };
         return onGrid(grid[i].px) && onGrid(grid[i].py);
@@ -295,11 +362,18 @@ void tst_QuerySets::gridHoldsDistinctPointsAroundItsLine()
     QVERIFY2(offGrid.isEmpty(), qPrintable(offGrid));
 }
 
+void tst_QuerySets::oracleSplitsGridAtTheDiagonal_data()
+{
+    addGridScaleRows();
+}
+
 // Along (12, 12) -> (24, 24) the determinant is 12 * (px - py): the sign of a
-// difference that needs no rounding to compare.
+// difference that needs no rounding to compare. Scaling keeps that.
 void tst_QuerySets::oracleSplitsGridAtTheDiagonal()
 {
-    const std::vector<SideQuery> grid = nearDegenerateGrid();
+    QFETCH(int, scaleExponent);
+
+    const std::vector<SideQuery> grid = nearDegenerateGrid(scaleExponent);
     const QString misjudged = firstBreaking(grid, [&](std::size_t i) {
         const SideQuery& q = grid[i];
         return exactPointLine(q) == (q.px > q.py ? 1 : q.px < q.py ? 0 : -1);
@@ -386,6 +460,101 @@ void tst_QuerySets::oneUlpOffSetsLieJustOffTheirLines()
     });
     QVERIFY2(notOneUlp.isEmpty(), qPrintable(notOneUlp));
     QCOMPARE(moves.size(), std::size_t{4});
+}
+
+void tst_QuerySets::roundedDifferenceSetsRoundTheirDifferences_data()
+{
+    QTest::addColumn<int>("scaleExponent");
+    QTest::newRow("unscaled") << 0;
+    QTest::newRow("products underflowing") << underflowingScale;
+}
+
+void tst_QuerySets::roundedDifferenceSetsRoundTheirDifferences()
+{
+    QFETCH(int, scaleExponent);
+
+    const std::vector<SideQuery> onLines = pointsOnLinesWithRoundedDifferences(setSize, seed, scaleExponent);
+    const std::vector<SideQuery> offLines =
+        pointsOneUlpOffLinesWithRoundedDifferences(setSize, seed, scaleExponent);
+    QCOMPARE(offLines.size(), onLines.size());
+    std::size_t allRounded = 0;
+    const QString breaking = firstBreaking(onLines, [&](std::size_t i) {
+        const SideQuery& q = onLines[i];
+        const SideQuery& off = offLines[i];
+        const int rounded = roundsDifference(q.px, q.ax) + roundsDifference(q.py, q.ay)
+            + roundsDifference(q.bx, q.ax) + roundsDifference(q.by, q.ay);
+        allRounded += rounded == 4;
+        return exactPointLine(q) == -1 && exactPointLine(off) != -1
+            && off.px == std::nextafter(q.px, 0.0) && off.py == q.py && off.ax == q.ax && off.ay == q.ay
+            && off.bx == q.bx && off.by == q.by;
+    });
+    QVERIFY2(breaking.isEmpty(), qPrintable(breaking));
+    qInfo("%zu of %zu queries round all four differences", allRounded, onLines.size());
+    QVERIFY(allRounded >= onLines.size() / 2);
+}
+
+// Products below the normal range are rounded to a fixed step of 2^-1074,
+// not to a fraction of themselves.
+void tst_QuerySets::underflowingSetsUnderflowInThePlainProducts()
+{
+    const std::vector<SideQuery> queries = pointsOnLinesWithRoundedDifferences(setSize, seed, underflowingScale);
+    const QString normal = firstBreaking(queries, [&](std::size_t i) {
+        const SideQuery& q = queries[i];
+        const double left = (q.px - q.ax) * (q.by - q.ay);
+        const double right = (q.bx - q.ax) * (q.py - q.ay);
+        return std::fpclassify(left) == FP_SUBNORMAL && std::fpclassify(right) == FP_SUBNORMAL;
+    });
+    QVERIFY2(normal.isEmpty(), qPrintable(normal));
+}
+
+void tst_QuerySets::wideSpanSetLiesOnLinesAcrossBinades()
+{
+    const std::vector<SideQuery> queries = collinearAcrossBinades(setSize, seed);
+    int subnormals = 0;
+    const QString breaking = firstBreaking(queries, [&](std::size_t i) {
+        const SideQuery& q = queries[i];
+        int lowest = std::numeric_limits<int>::max();
+        int highest = std::numeric_limits<int>::min();
+        for (const double v : coordinatesOf(q)) {
+            lowest = std::min(lowest, std::ilogb(v));
+            highest = std::max(highest, std::ilogb(v));
+            subnormals += std::fpclassify(v) == FP_SUBNORMAL;
+        }
+        const bool distinctPoints = (q.px != q.ax || q.py != q.ay) && (q.px != q.bx || q.py != q.by)
+            && (q.ax != q.bx || q.ay != q.by);
+        return highest - lowest > 900 && distinctPoints && exactPointLine(q) == -1;
+    });
+    QVERIFY2(breaking.isEmpty(), qPrintable(breaking));
+    QVERIFY(subnormals > 0);
+}
+
+// Which queries were kept, and that none left out rounds worse.
+void tst_QuerySets::farthestRoundedOnLinesKeepsTheWorstRounded()
+{
+    const std::vector<SideQuery> candidates = pointsOnLinesWithRoundedDifferences(setSize, seed);
+    const std::size_t count = 1024;
+    const std::vector<SideQuery> chosen = farthestRoundedOnLines(candidates, count);
+    QCOMPARE(chosen.size(), count);
+
+    const auto relativeError = [](const SideQuery& q) {
+        const double left = (q.px - q.ax) * (q.by - q.ay);
+        const double right = (q.bx - q.ax) * (q.py - q.ay);
+        return std::fabs(left - right) / (std::fabs(left) + std::fabs(right));
+    };
+    double worstLeftOut = 0;
+    double bestKept = limits::infinity();
+    std::size_t next = 0;
+    for (const SideQuery& q : candidates) {
+        if (next < chosen.size() && bitsOf(q) == bitsOf(chosen[next])) {
+            bestKept = std::min(bestKept, relativeError(q));
+            ++next;
+        } else {
+            worstLeftOut = std::max(worstLeftOut, relativeError(q));
+        }
+    }
+    QCOMPARE(next, chosen.size()); // kept in the candidates' order
+    QVERIFY(bestKept >= worstLeftOut);
+    qInfo("kept plain determinants from %.3g epsilon of their products off zero", bestKept / 0x1p-53);
 }
 
 QTEST_APPLESS_MAIN(tst_QuerySets)
