@@ -8,7 +8,7 @@ set -euo pipefail
 # xvfb and xauth make xvfb-run; qt6-wayland opens the window on Wayland.
 run_packages=(
     cmake ninja-build g++ pkgconf
-    qt6-base-dev libqt6gui6 libgmp-dev fonts-dejavu-core
+    qt6-base-dev libqt6gui6 fonts-dejavu-core
     dpkg-dev file
     xvfb xauth
     qt6-wayland
