@@ -20,19 +20,30 @@ namespace {
 // sign is certain once
 //     |det| > (3e + 19e^2) max(M, 2^-960).
 //
-// The bound below takes |L + R| for M. Where L and R have opposite signs,
+// The test below takes |L + R| for M. Where L and R have opposite signs,
 // the exact products have them too (rounding keeps the sign of a nonzero
 // result), so the exact determinant has the sign of L, as the computed one
-// does: any bound will do. Otherwise |L + R| = |L| + |R|, and both round
-// alike. Adding the floor instead of taking the maximum costs one more
-// rounding: the bound is at least (1 - e)^2 filterFactor max(M, 2^-960),
-// above the threshold by more than 6e^2, and cannot underflow.
+// does: any test will do. Otherwise |L + R| = |L| + |R|, and both round
+// alike.
 //
-// Overflow in a difference, a product or their sum makes the bound infinite
-// or NaN, which no |det| exceeds, and so does any NaN or infinite coordinate;
-// the determinant alone overflows only where L and R have opposite signs.
+// Rather than multiply M by the threshold, the test divides |det| by it: it
+// multiplies |det| by k = 1 / (3e + 32e^2), rounded, so k <= (1 + e) /
+// (3e + 32e^2), and compares that with M + 2^-960, rounded. The two sides
+// are then computed side by side rather than one after the other. Neither
+// side underflows: a nonzero |det| is at least 2^-1074, and k exceeds 2^51.
+// A pass means |det| k (1 + e) > (1 - e) max(M, 2^-960), that is
+//     |det| > (1 - e) / (1 + e)^2 (3e + 32e^2) max(M, 2^-960)
+//           > (3e + 23e^2 - 100e^3) max(M, 2^-960),
+// above the threshold. A product |det| k that rounds up to infinity passes
+// too, rightly: |det| then exceeds 2^1024 (1 - 2^-54) / k, above the
+// threshold times any finite M.
+//
+// Overflow in a difference, a product or their sum makes the right side
+// infinite or NaN, which no left side exceeds, and so does any NaN or
+// infinite coordinate; the determinant alone overflows only where L and R
+// have opposite signs.
 constexpr double epsilon = 0x1p-53;
-constexpr double filterFactor = 3 * epsilon + 32 * epsilon * epsilon;
+constexpr double filterScale = 1 / (3 * epsilon + 32 * epsilon * epsilon);
 constexpr double filterFloor = 0x1p-960;
 
 // 1 for left (a positive determinant), 0 for right, -1 for on the line.
@@ -84,8 +95,7 @@ int Analysis::PointLine(Point& p, Line& l)
     const double negated = right - left;
 
     // Almost every query ends here, its sign taken without a branch.
-    const double bound = filterFactor * (std::fabs(left + right) + filterFloor);
-    if (std::fabs(negated) > bound)
+    if (std::fabs(negated) * filterScale > std::fabs(left + right) + filterFloor)
         return static_cast<int>(std::bit_cast<std::uint64_t>(negated) >> 63);
     return sideBeyondTheFilter(l, p);
 }
