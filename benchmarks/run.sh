@@ -3,7 +3,7 @@
 # time per query of Analysis::PointLine, of the plain double formula (with a
 # branch on the sign, and without one) and of CGAL's orientation predicate,
 # with PointLine's ratio to the branch-free formula and to CGAL. All figures
-# are medians of nine repetitions within one run of the benchmark program,
+# are medians of 31 repetitions within one run of the benchmark program,
 # taken in random order so that a change in the machine's load spreads over
 # all of them alike.
 #
@@ -39,8 +39,8 @@ listed=$(mktemp)
 trap 'rm -f "$results" "$context" "$listed"' EXIT
 # The table follows the program's order, whatever order the runs took.
 "$program" --benchmark_list_tests "$@" >"$listed"
-if ! "${pin[@]}" "$program" --benchmark_min_time=0.2 \
-    --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
+if ! "${pin[@]}" "$program" --benchmark_min_time=0.1 \
+    --benchmark_repetitions=31 --benchmark_enable_random_interleaving=true \
     --benchmark_report_aggregates_only=true \
     --benchmark_format=csv "$@" >"$results" 2>"$context"; then
     cat "$context" >&2
