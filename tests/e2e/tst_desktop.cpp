@@ -1,7 +1,6 @@
 #include "tst_desktop.h"
 
 #include "canvasreference.h"
-#include "draw.h"
 #include "session.h"
 
 #include <QApplication>
@@ -82,28 +81,14 @@ QString startupWmClass(const QString& program)
     return QStringLiteral("(no StartupWMClass in %1)").arg(entry.fileName());
 }
 
-// What the canvas should show, in the window's device pixels. The canvas
-// reference paints in logical pixels, which is what the program shows at
-// scale 1, in the coordinates of a stand-in of the window's size, in which
-// the program paints under the pointer. At another scale the program draws
-// the same shapes through a scaled painter with its pen one logical pixel
-// wide, and so does this.
+// What the canvas should show, in the window's device pixels: the shapes in
+// the coordinates of a stand-in of the window's size, in which the program
+// paints under the pointer.
 QImage expectedCanvas(std::optional<QPoint> mark, std::optional<QLine> line, qreal scale)
 {
     QWidget standIn;
     standIn.resize(windowSize);
-    if (scale == 1)
-        return referenceCanvas(&standIn, mark, line);
-    QImage image(windowSize * scale, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.scale(scale, scale);
-    painter.setPen(QPen(Qt::black, 1, Qt::SolidLine));
-    if (mark)
-        painter.drawEllipse(QRect(*mark, QSize(draw::markSize, draw::markSize)));
-    if (line)
-        painter.drawLine(*line);
-    return image;
+    return referenceCanvas(&standIn, mark, line, scale);
 }
 
 } // namespace

@@ -7,12 +7,13 @@
 #include <QWidget>
 
 QImage referenceCanvas(const QWidget* canvas, std::optional<QPoint> markCorner,
-                       std::optional<QLine> line)
+                       std::optional<QLine> line, qreal scale)
 {
-    QImage image(canvas->size(), QImage::Format_RGB32);
+    QImage image(canvas->size() * scale, QImage::Format_RGB32);
     image.fill(canvas->palette().color(QPalette::Window));
 
     QPainter painter(&image);
+    painter.scale(scale, scale);
     painter.setPen(QPen(Qt::black, 1, Qt::SolidLine));
     if (markCorner)
         painter.drawEllipse(QRect(*markCorner, QSize(draw::markSize, draw::markSize)));

@@ -13,8 +13,10 @@ class QWidget;
 // circle in the square of side draw::markSize whose top-left corner is
 // markCorner, and the line, both one pixel wide and black, on the canvas's
 // own background. A missing shape is one that must not be painted at all.
+// At another scale, in device pixels, the shapes are drawn as Qt draws them
+// there: through a painter scaled so, with the pen one logical pixel wide.
 QImage referenceCanvas(const QWidget* canvas, std::optional<QPoint> markCorner,
-                       std::optional<QLine> line);
+                       std::optional<QLine> line, qreal scale = 1);
 
 // What the canvas paints, in the same format as referenceCanvas().
 QImage grabCanvas(QWidget* canvas);
