@@ -21,7 +21,7 @@ std::uint64_t testSeed()
 {
     bool ok = false;
     const std::uint64_t fromEnvironment = qEnvironmentVariable("ORVETTA_TEST_SEED").toULongLong(&ok);
-    return ok ? fromEnvironment : 20261221;
+    return ok ? fromEnvironment : querySetSeed;
 }
 
 SideQuery reversed(const SideQuery& q)
@@ -196,34 +196,8 @@ void tst_Analysis::kettnerGrid()
 void tst_Analysis::matchesExactOracle_data()
 {
     QTest::addColumn<QuerySet>("queries");
-
-    const std::size_t count = 50000;
-    // Products of differences underflow there: the filter's floor at work.
-    const int underflowingScale = -520;
-    QTest::newRow("window integers") << windowIntegerQueries(count, seed);
-    QTest::newRow("unit doubles") << unitDoubleQueries(count, seed);
-    QTest::newRow("any finite bit pattern") << finiteBitPatternQueries(count, seed);
-    QTest::newRow("near-degenerate grid") << nearDegenerateGrid();
-    QTest::newRow("near-degenerate grid at 2^-1000") << nearDegenerateGrid(-1000);
-    QTest::newRow("near-degenerate grid at 2^1000") << nearDegenerateGrid(1000);
-    QTest::newRow("random near 1e300") << randomQueries(count, seed, Magnitude::Huge);
-    QTest::newRow("random subnormal") << randomQueries(count, seed, Magnitude::Subnormal);
-    QTest::newRow("on lines near 1e300") << pointsOnLines(count, seed, Magnitude::Huge);
-    QTest::newRow("on lines near 1e-310") << pointsOnLines(count, seed, Magnitude::Subnormal);
-    QTest::newRow("one ulp off lines near 1e300") << pointsOneUlpOffLines(count, seed, Magnitude::Huge);
-    QTest::newRow("one ulp off lines near 1e-310") << pointsOneUlpOffLines(count, seed, Magnitude::Subnormal);
-    QTest::newRow("on lines, rounded differences") << pointsOnLinesWithRoundedDifferences(count, seed);
-    QTest::newRow("one ulp off lines, rounded differences")
-        << pointsOneUlpOffLinesWithRoundedDifferences(count, seed);
-    // The plain determinant of these lies up to almost 3 epsilon (|L| + |R|)
-    // from zero: a filter bound not much below that misjudges them.
-    QTest::newRow("on lines, plain determinant farthest off")
-        << farthestRoundedOnLines(pointsOnLinesWithRoundedDifferences(1 << 20, seed), 4096);
-    QTest::newRow("on lines, products underflow")
-        << pointsOnLinesWithRoundedDifferences(count, seed, underflowingScale);
-    QTest::newRow("one ulp off lines, products underflow")
-        << pointsOneUlpOffLinesWithRoundedDifferences(count, seed, underflowingScale);
-    QTest::newRow("on lines across 900 binades") << collinearAcrossBinades(count, seed);
+    for (const NamedQuerySet& set : namedQuerySets())
+        QTest::newRow(set.name) << set.make(querySetSize, seed);
 }
 
 // Every answer against an independent exact evaluation, and the same query
