@@ -16,6 +16,7 @@ run_packages=(
 test_packages=(
     clang libclang-rt-14-dev
     libgmp-dev libcgal-dev libbenchmark-dev
+    libtet1.5-dev
     xdotool x11-utils weston
     desktop-file-utils appstream lintian
     qt6-svg-dev
