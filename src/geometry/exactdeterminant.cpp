@@ -1,5 +1,7 @@
 #include "exactdeterminant.h"
 
+#include "wideproduct.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -14,15 +16,15 @@
 // transformations turn each rounded operation into its result plus its exact
 // error, and nonoverlapping expansions (sums of doubles whose bits do not
 // overlap) hold exact values. Those proofs assume that nothing overflows or
-// underflows, so the coordinates are first moved by an exact power of two
-// into a range where that holds. What those stages cannot settle, and
-// coordinates too far apart in magnitude for one scaling, are evaluated in
-// integers, where nothing can overflow or underflow.
+// underflows, so coordinates outside a middle range are first moved by an
+// exact power of two into it. What that stage cannot settle, and coordinates
+// too far apart in magnitude for one scaling, are evaluated in integers,
+// where nothing can overflow or underflow.
 
 // Which error-free two-product the expansion arithmetic uses. Where the
 // target guarantees a fused multiply-add, std::fma gives a product's rounding
 // error in one instruction. x86-64 builds for glibc without that guarantee
-// carry two versions of adaptiveSign, one for processors with FMA and a
+// carry two versions of dispatchedSign, one for processors with FMA and a
 // portable one, and the loader picks the one the processor runs (GNU ifunc).
 // Everywhere else, and in builds configured with ORVETTA_SPLIT_PRODUCT, the
 // product is split into halves instead, since std::fma would be a slow
@@ -55,6 +57,12 @@ constexpr double epsilon = 0x1p-53; // half an ulp of 1: the relative rounding e
 // and the few sums of them below 2^1008.
 constexpr int lowestBinade = -400;
 constexpr int highestBinade = 500;
+
+// 2^exponent, for exponents of normal doubles.
+constexpr double powerOfTwo(int exponent)
+{
+    return std::bit_cast<double>(static_cast<std::uint64_t>(exponent + 1023) << 52);
+}
 
 struct Exact {
     double value; // the rounded result
@@ -166,6 +174,52 @@ ScaledInteger scaledInteger(double x)
     return {fraction | implicitBit, std::max(exponentField, 1) - 1075, (bits >> 63) != 0};
 }
 
+// The determinant from coordinates aligned to one exponent per axis. Along
+// an axis whose nonzero coordinates lie within alignedSpan binades of each
+// other, each is an integer below 2^(53 + alignedSpan) = 2^62 times 2^lowest,
+// so the differences are integers below 2^63, exact in 64 bits, and the
+// determinant is (ux vy - vx uy) times 2^(lowestX + lowestY), with products
+// below 2^126 whose 128-bit magnitudes compare exactly. Nothing overflows or
+// underflows, whatever the magnitudes.
+constexpr int alignedSpan = 9;
+
+struct SignedProduct {
+    int sign;
+    WideProduct magnitude;
+};
+
+SignedProduct signedProduct(std::int64_t a, std::int64_t b)
+{
+    const auto magnitude = [](std::int64_t x) { return static_cast<std::uint64_t>(x < 0 ? -x : x); };
+    return {((a > 0) - (a < 0)) * ((b > 0) - (b < 0)), wideProduct(magnitude(a), magnitude(b))};
+}
+
+// The sign of left - right.
+int signOfDifference(SignedProduct left, SignedProduct right)
+{
+    if (left.sign != right.sign)
+        return left.sign > right.sign ? 1 : -1;
+    const WideProduct l = left.magnitude;
+    const WideProduct r = right.magnitude;
+    if (l == r)
+        return 0;
+    const bool larger = l.high != r.high ? l.high > r.high : l.low > r.low;
+    return larger ? left.sign : -left.sign;
+}
+
+int alignedSign(const ScaledInteger (&x)[3], const ScaledInteger (&y)[3], int lowestX, int lowestY)
+{
+    const auto aligned = [](ScaledInteger c, int lowest) {
+        // A zero's exponent may lie anywhere.
+        const int shift = c.significand == 0 ? 0 : c.exponent - lowest;
+        const auto magnitude = static_cast<std::int64_t>(c.significand << shift);
+        return c.negative ? -magnitude : magnitude;
+    };
+    const std::int64_t px = aligned(x[0], lowestX), ax = aligned(x[1], lowestX), bx = aligned(x[2], lowestX);
+    const std::int64_t py = aligned(y[0], lowestY), ay = aligned(y[1], lowestY), by = aligned(y[2], lowestY);
+    return signOfDifference(signedProduct(px - ax, by - ay), signedProduct(bx - ax, py - ay));
+}
+
 // One of the determinant's six products of coordinates, exactly:
 // (high * 2^64 + low) * 2^exponent, negated if negative.
 struct ProductTerm {
@@ -175,26 +229,10 @@ struct ProductTerm {
     bool negative;
 };
 
-// The full 106-bit product of two significands.
 ProductTerm productTerm(ScaledInteger a, ScaledInteger b, bool subtracted)
 {
-#ifdef __SIZEOF_INT128__
-    __extension__ using Wide = unsigned __int128;
-    const Wide product = static_cast<Wide>(a.significand) * b.significand;
-    const auto high = static_cast<std::uint64_t>(product >> 64);
-    const auto low = static_cast<std::uint64_t>(product);
-#else
-    // Schoolbook on 32-bit halves; the middle sum stays below 2^64 for
-    // 53-bit factors.
-    const std::uint64_t mask = 0xffffffff;
-    const std::uint64_t a1 = a.significand >> 32, a0 = a.significand & mask;
-    const std::uint64_t b1 = b.significand >> 32, b0 = b.significand & mask;
-    const std::uint64_t bottom = a0 * b0;
-    const std::uint64_t middle = a1 * b0 + a0 * b1 + (bottom >> 32);
-    const std::uint64_t high = a1 * b1 + (middle >> 32);
-    const std::uint64_t low = (middle << 32) | (bottom & mask);
-#endif
-    return {high, low, a.exponent + b.exponent, (a.negative != b.negative) != subtracted};
+    const WideProduct product = wideProduct(a.significand, b.significand);
+    return {product.high, product.low, a.exponent + b.exponent, (a.negative != b.negative) != subtracted};
 }
 
 // Terms whose exponents lie at least this far apart cannot cancel: a nonzero
@@ -229,8 +267,8 @@ void addShifted(ClusterSum& sum, std::size_t words, const ProductTerm& term, int
     }
 }
 
-// The sign of the exact sum of terms sorted by decreasing exponent, whose
-// neighbours lie less than clusterGap apart.
+// The sign of the exact sum of nonzero terms sorted by decreasing exponent,
+// whose neighbours lie less than clusterGap apart.
 int clusterSign(const ProductTerm* terms, std::size_t count)
 {
     if (count == 1)
@@ -250,69 +288,62 @@ int clusterSign(const ProductTerm* terms, std::size_t count)
     return 0;
 }
 
-#ifdef __SIZEOF_INT128__
-// The terms' sum in one 128-bit integer, when their exponents lie within
-// wideSpan of each other: each term is then below 2^(106 + 18) relative to
-// the lowest, and six of them below 2^127.
-constexpr int wideSpan = 18;
+// The lowest and highest of the exponents added. An aggregate: clang 14
+// leaves the implicit constructor of a class with member initializers
+// undefined where a function of another target calls it.
+struct ExponentRange {
+    int lowest;
+    int highest;
 
-int wideSign(const std::array<ProductTerm, 6>& terms, int lowest)
-{
-    __extension__ using Wide = unsigned __int128;
-    Wide sum = 0; // two's complement, modulo 2^128
-    for (const ProductTerm& term : terms) {
-        if ((term.high | term.low) == 0)
-            continue; // its exponent may lie anywhere
-        const Wide value = ((static_cast<Wide>(term.high) << 64) | term.low) << (term.exponent - lowest);
-        sum += term.negative ? -value : value;
+    static constexpr ExponentRange none() { return {std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}; }
+
+    bool empty() const { return lowest > highest; }
+    bool within(int span) const { return highest - lowest <= span; }
+
+    // Only the exponents of nonzero values count: a zero's may lie anywhere.
+    void add(int exponent, bool nonzero)
+    {
+        lowest = std::min(lowest, nonzero ? exponent : lowest);
+        highest = std::max(highest, nonzero ? exponent : highest);
     }
-    return sum >> 127 ? -1 : sum != 0;
-}
-#endif
+};
 
-// The sign of the determinant for any finite coordinates, from
+// The sign of the determinant for any finite coordinates, in integers: from
+// the aligned coordinates where each axis allows, otherwise from
 //     det = px by - px ay + ax py - ax by + bx ay - bx py,
-// each product an exact integer times a power of two. The terms are taken
-// from the largest exponent down, in clusters that clusterGap separates: the
-// first cluster whose sum is not zero decides.
+// each product an exact integer times a power of two, taken from the largest
+// exponent down in clusters that clusterGap separates: the first cluster
+// whose sum is not zero decides.
 int integerSign(double px, double py, double ax, double ay, double bx, double by)
 {
-    const ScaledInteger p[] = {scaledInteger(px), scaledInteger(py)};
-    const ScaledInteger a[] = {scaledInteger(ax), scaledInteger(ay)};
-    const ScaledInteger b[] = {scaledInteger(bx), scaledInteger(by)};
-    const std::array terms{
-        productTerm(p[0], b[1], false), productTerm(p[0], a[1], true), productTerm(a[0], p[1], false),
-        productTerm(a[0], b[1], true),  productTerm(b[0], a[1], false), productTerm(b[0], p[1], true),
-    };
-
-    // The nonzero terms by decreasing exponent, as keys that hold the term's
-    // index in their lowest three bits.
-    std::array<unsigned, 6> order;
-    std::size_t count = 0;
-    int lowest = std::numeric_limits<int>::max();
-    int highest = std::numeric_limits<int>::min();
-    for (std::size_t i = 0; i < terms.size(); ++i) {
-        if ((terms[i].high | terms[i].low) == 0)
-            continue;
-        lowest = std::min(lowest, terms[i].exponent);
-        highest = std::max(highest, terms[i].exponent);
-        // Insertion sort; exponents lie between -2148 and 1942.
-        const unsigned key = static_cast<unsigned>(4096 - terms[i].exponent) << 3 | static_cast<unsigned>(i);
-        std::size_t at = count++;
-        for (; at > 0 && order[at - 1] > key; --at)
-            order[at] = order[at - 1];
-        order[at] = key;
+    const ScaledInteger x[] = {scaledInteger(px), scaledInteger(ax), scaledInteger(bx)};
+    const ScaledInteger y[] = {scaledInteger(py), scaledInteger(ay), scaledInteger(by)};
+    ExponentRange alongX = ExponentRange::none();
+    ExponentRange alongY = ExponentRange::none();
+    for (int i = 0; i < 3; ++i) {
+        alongX.add(x[i].exponent, x[i].significand != 0);
+        alongY.add(y[i].exponent, y[i].significand != 0);
     }
-    if (count == 0)
-        return 0;
-#ifdef __SIZEOF_INT128__
-    if (highest - lowest <= wideSpan)
-        return wideSign(terms, lowest);
-#endif
+    if (alongX.empty() || alongY.empty())
+        return 0; // every difference along one axis is zero
+    if (alongX.within(alignedSpan) && alongY.within(alignedSpan))
+        return alignedSign(x, y, alongX.lowest, alongY.lowest);
 
+    const std::array terms{
+        productTerm(x[0], y[2], false), productTerm(x[0], y[1], true), productTerm(x[1], y[0], false),
+        productTerm(x[1], y[2], true),  productTerm(x[2], y[1], false), productTerm(x[2], y[0], true),
+    };
+    // The nonzero terms by decreasing exponent, by insertion.
     std::array<ProductTerm, 6> sorted;
-    for (std::size_t i = 0; i < count; ++i)
-        sorted[i] = terms[order[i] & 7];
+    std::size_t count = 0;
+    for (const ProductTerm& term : terms) {
+        if ((term.high | term.low) == 0)
+            continue;
+        std::size_t at = count++;
+        for (; at > 0 && sorted[at - 1].exponent < term.exponent; --at)
+            sorted[at] = sorted[at - 1];
+        sorted[at] = term;
+    }
     for (std::size_t first = 0; first < count;) {
         std::size_t end = first + 1;
         while (end < count && sorted[end - 1].exponent - sorted[end].exponent < clusterGap)
@@ -366,59 +397,87 @@ template <typename Product>
     return integerSign(px, py, ax, ay, bx, by);
 }
 
-#ifdef ORVETTA_FMA_DISPATCH
-[[gnu::target("default")]] int adaptiveSign(double px, double py, double ax, double ay, double bx,
-                                            double by)
+// The bits of |x|, shifted left by one: increasing with |x|, zero for a zero.
+constexpr std::uint64_t magnitudeBits(double x)
 {
-    return adaptiveSignWith<SplitProduct>(px, py, ax, ay, bx, by);
+    return std::bit_cast<std::uint64_t>(x) << 1;
+}
+
+// Whether every coordinate is zero or lies in the binades above, where the
+// expansion arithmetic needs no scaling. A NaN or an infinity does not.
+[[gnu::always_inline]] inline bool withinBinades(double px, double py, double ax, double ay, double bx,
+                                                 double by)
+{
+    constexpr std::uint64_t lowest = magnitudeBits(powerOfTwo(lowestBinade));
+    constexpr std::uint64_t beyond = magnitudeBits(powerOfTwo(highestBinade + 1));
+    const auto within = [](double c) {
+        const std::uint64_t magnitude = magnitudeBits(c);
+        return (magnitude - lowest < beyond - lowest) | (magnitude == 0);
+    };
+    return within(px) & within(py) & within(ax) & within(ay) & within(bx) & within(by);
+}
+
+// What the binades do not hold: coordinates of any magnitude, NaN and
+// infinities. The determinant of coordinates scaled by 2^shift is the
+// determinant times 2^(2 shift), of the same sign; the scaling is exact
+// since no coordinate leaves the normal range. Coordinates too far apart in
+// magnitude for one scaling go to the integers. Inlined, like everything
+// that multiplies, into each version of dispatchedSign.
+template <typename Product>
+[[gnu::always_inline]] inline int rescaledSignWith(double px, double py, double ax, double ay, double bx, double by)
+{
+    // A NaN or an infinity has no exact value: such input keeps the plain
+    // double determinant, where a NaN counts as zero.
+    const bool finite = std::isfinite(px) && std::isfinite(py) && std::isfinite(ax) && std::isfinite(ay)
+        && std::isfinite(bx) && std::isfinite(by);
+    if (!finite)
+        return signOf((px - ax) * (by - ay) - (bx - ax) * (py - ay));
+
+    ExponentRange binades = ExponentRange::none();
+    for (const double c : {px, py, ax, ay, bx, by})
+        binades.add(binade(c), c != 0);
+    if (binades.empty())
+        return 0; // every coordinate is zero
+    if (!binades.within(highestBinade - lowestBinade))
+        return integerSign(px, py, ax, ay, bx, by);
+    const double scale =
+        powerOfTwo(binades.highest > highestBinade ? highestBinade - binades.highest : lowestBinade - binades.lowest);
+    return adaptiveSignWith<Product>(px * scale, py * scale, ax * scale, ay * scale, bx * scale, by * scale);
+}
+
+template <typename Product>
+[[gnu::always_inline]] inline int signWith(double px, double py, double ax, double ay, double bx, double by)
+{
+    if (withinBinades(px, py, ax, ay, bx, by)) [[likely]]
+        return adaptiveSignWith<Product>(px, py, ax, ay, bx, by);
+    return rescaledSignWith<Product>(px, py, ax, ay, bx, by);
+}
+
+#ifdef ORVETTA_FMA_DISPATCH
+[[gnu::target("default")]] int dispatchedSign(double px, double py, double ax, double ay, double bx,
+                                              double by)
+{
+    return signWith<SplitProduct>(px, py, ax, ay, bx, by);
 }
 
 // clang counts this version as unused although its dispatcher calls it.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
-[[gnu::target("fma")]] int adaptiveSign(double px, double py, double ax, double ay, double bx, double by)
+[[gnu::target("fma")]] int dispatchedSign(double px, double py, double ax, double ay, double bx, double by)
 {
-    return adaptiveSignWith<FusedProduct>(px, py, ax, ay, bx, by);
+    return signWith<FusedProduct>(px, py, ax, ay, bx, by);
 }
 #pragma GCC diagnostic pop
 #else
-int adaptiveSign(double px, double py, double ax, double ay, double bx, double by)
+int dispatchedSign(double px, double py, double ax, double ay, double bx, double by)
 {
-    return adaptiveSignWith<ORVETTA_PRODUCT>(px, py, ax, ay, bx, by);
+    return signWith<ORVETTA_PRODUCT>(px, py, ax, ay, bx, by);
 }
 #endif
 
 } // namespace
 
-int exactDeterminantSign(double px, double py, double ax, double ay, double bx, double by)
+int determinantSign(double px, double py, double ax, double ay, double bx, double by)
 {
-    std::array coordinates{px, py, ax, ay, bx, by};
-    int lowest = std::numeric_limits<int>::max();
-    int highest = std::numeric_limits<int>::min();
-    for (const double c : coordinates) {
-        if (c != 0) {
-            lowest = std::min(lowest, binade(c));
-            highest = std::max(highest, binade(c));
-        }
-    }
-    if (lowest > highest)
-        return 0; // every coordinate is zero
-
-    // The determinant of coordinates scaled by 2^shift is the determinant
-    // times 2^(2 shift), of the same sign; the scaling is exact since no
-    // coordinate leaves the normal range.
-    int shift = 0;
-    if (highest - lowest > highestBinade - lowestBinade)
-        return integerSign(px, py, ax, ay, bx, by);
-    if (highest > highestBinade)
-        shift = highestBinade - highest;
-    else if (lowest < lowestBinade)
-        shift = lowestBinade - lowest;
-    if (shift != 0) {
-        const double scale = std::bit_cast<double>(static_cast<std::uint64_t>(shift + 1023) << 52);
-        for (double& c : coordinates)
-            c *= scale;
-    }
-    const auto [sx, sy, sax, say, sbx, sby] = coordinates;
-    return adaptiveSign(sx, sy, sax, say, sbx, sby);
+    return dispatchedSign(px, py, ax, ay, bx, by);
 }
