@@ -6,11 +6,31 @@
 #include <cmath>
 #include <cstdint>
 
+// Two doubles side by side, for the filter: one register where the compiler
+// has GNU vector extensions, two plain doubles where it has not or where the
+// build asks for them (ORVETTA_SCALAR_FILTER). Both forms round each lane
+// exactly as a double does alone, so the filter gives the same answers.
+#if !defined(ORVETTA_SCALAR_FILTER) && defined(__has_attribute)
+#if __has_attribute(vector_size)
+#define ORVETTA_VECTOR_LANES
+#endif
+#endif
+
 namespace {
 
-// Both coordinates at once where the processor has two-lane vectors; each
-// lane rounds exactly as a double does alone.
+#ifdef ORVETTA_VECTOR_LANES
 using Lanes = double __attribute__((vector_size(16)));
+#else
+struct Lanes
+{
+    double first;
+    double second;
+
+    double operator[](int lane) const { return lane == 0 ? first : second; }
+    friend Lanes operator-(Lanes a, Lanes b) { return {a.first - b.first, a.second - b.second}; }
+    friend Lanes operator*(Lanes a, Lanes b) { return {a.first * b.first, a.second * b.second}; }
+};
+#endif
 
 // The floating-point filter. In double arithmetic with unit roundoff
 // e = 2^-53, each rounded operation gives x(1 + d) + n with |d| <= e, where
