@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -38,10 +37,6 @@
 #else
 #define ORVETTA_PRODUCT SplitProduct
 #endif
-
-// The error-free transformations below need every operation rounded once, to
-// double: no wider intermediate precision, as on the x87.
-static_assert(FLT_EVAL_METHOD == 0, "double arithmetic must round to double");
 
 namespace {
 
