@@ -123,12 +123,11 @@ struct SplitProduct {
     }
 };
 
-// The binade e of x: |x| < 2^(e + 1), and x is a multiple of 2^(e - 52).
-// Subnormals count as the lowest normal binade, which keeps both true.
-int binade(double x)
+// The bits of |x|, shifted left by one: increasing with |x|, zero for a
+// zero, and beyond those of every finite x for a NaN or an infinity.
+constexpr std::uint64_t magnitudeBits(double x)
 {
-    const auto exponentField = static_cast<int>((std::bit_cast<std::uint64_t>(x) >> 52) & 0x7ff);
-    return std::max(exponentField, 1) - 1023;
+    return std::bit_cast<std::uint64_t>(x) << 1;
 }
 
 int signOf(double x)
@@ -136,11 +135,15 @@ int signOf(double x)
     return (x > 0) - (x < 0);
 }
 
-// The exact a - b of two expansions of two components each, as four
-// nonoverlapping components in increasing magnitude, some possibly zero
-// (Shewchuk's Two-Two-Diff); its sign is that of the largest nonzero one.
+// The sign of a - b for two expansions of two components each. Where the
+// rounded parts are equal, that of the errors' difference, which rounding
+// cannot change; otherwise the exact difference as four nonoverlapping
+// components in increasing magnitude, some possibly zero (Shewchuk's
+// Two-Two-Diff), whose sign is that of the largest nonzero one.
 int signOfDifference(Exact a, Exact b)
 {
+    if (a.value == b.value)
+        return signOf(a.error - b.error);
     const Exact low = twoDiff(a.error, b.error);
     const Exact middle = twoSum(a.value, low.value);
     const Exact upper = twoDiff(middle.error, b.value);
@@ -283,14 +286,14 @@ int clusterSign(const ProductTerm* terms, std::size_t count)
     return 0;
 }
 
-// The lowest and highest of the exponents added. An aggregate: clang 14
-// leaves the implicit constructor of a class with member initializers
-// undefined where a function of another target calls it.
+// The lowest and highest of the exponents added. No member initializers: in
+// a file with functions for several targets, clang 14 leaves the implicit
+// constructor of a class with them undefined.
 struct ExponentRange {
     int lowest;
     int highest;
 
-    static constexpr ExponentRange none() { return {std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}; }
+    static ExponentRange none() { return {std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}; }
 
     bool empty() const { return lowest > highest; }
     bool within(int span) const { return highest - lowest <= span; }
@@ -367,7 +370,7 @@ template <typename Product>
     const Exact right = Product::of(vx.value, uy.value);
 
     // Exact differences leave only the first group.
-    if (ux.error == 0 && uy.error == 0 && vx.error == 0 && vy.error == 0)
+    if ((magnitudeBits(ux.error) | magnitudeBits(uy.error) | magnitudeBits(vx.error) | magnitudeBits(vy.error)) == 0)
         return signOfDifference(left, right);
 
     // The first group to full precision, the second to first order, the
@@ -392,24 +395,41 @@ template <typename Product>
     return integerSign(px, py, ax, ay, bx, by);
 }
 
-// The bits of |x|, shifted left by one: increasing with |x|, zero for a zero.
-constexpr std::uint64_t magnitudeBits(double x)
+// The binade e of a finite x from its magnitudeBits: |x| < 2^(e + 1), and x
+// is a multiple of 2^(e - 52). Subnormals count as the lowest normal binade,
+// which keeps both true.
+int binadeOfMagnitude(std::uint64_t magnitude)
 {
-    return std::bit_cast<std::uint64_t>(x) << 1;
+    return std::max(static_cast<int>(magnitude >> 53), 1) - 1023;
 }
 
-// Whether every coordinate is zero or lies in the binades above, where the
-// expansion arithmetic needs no scaling. A NaN or an infinity does not.
-[[gnu::always_inline]] inline bool withinBinades(double px, double py, double ax, double ay, double bx,
-                                                 double by)
+// The largest magnitude among coordinates and the smallest nonzero one, in
+// magnitudeBits. The smallest is kept less one, so that a zero, which wraps
+// around to the largest value, never counts. No member initializers, as for
+// ExponentRange.
+struct Magnitudes {
+    std::uint64_t largest;
+    std::uint64_t smallestLessOne;
+
+    // Whether every coordinate is zero or lies in the binades above, where the
+    // expansion arithmetic needs no scaling. A NaN or an infinity does not.
+    bool withinBinades() const
+    {
+        return largest < magnitudeBits(powerOfTwo(highestBinade + 1))
+            && smallestLessOne >= magnitudeBits(powerOfTwo(lowestBinade)) - 1;
+    }
+};
+
+[[gnu::always_inline]] inline Magnitudes magnitudesOf(double px, double py, double ax, double ay, double bx,
+                                                      double by)
 {
-    constexpr std::uint64_t lowest = magnitudeBits(powerOfTwo(lowestBinade));
-    constexpr std::uint64_t beyond = magnitudeBits(powerOfTwo(highestBinade + 1));
-    const auto within = [](double c) {
-        const std::uint64_t magnitude = magnitudeBits(c);
-        return (magnitude - lowest < beyond - lowest) | (magnitude == 0);
-    };
-    return within(px) & within(py) & within(ax) & within(ay) & within(bx) & within(by);
+    std::uint64_t largest = 0;
+    std::uint64_t smallestLessOne = std::numeric_limits<std::uint64_t>::max();
+    for (const double c : {px, py, ax, ay, bx, by}) {
+        largest = std::max(largest, magnitudeBits(c));
+        smallestLessOne = std::min(smallestLessOne, magnitudeBits(c) - 1);
+    }
+    return {largest, smallestLessOne};
 }
 
 // What the binades do not hold: coordinates of any magnitude, NaN and
@@ -419,33 +439,41 @@ constexpr std::uint64_t magnitudeBits(double x)
 // magnitude for one scaling go to the integers. Inlined, like everything
 // that multiplies, into each version of dispatchedSign.
 template <typename Product>
-[[gnu::always_inline]] inline int rescaledSignWith(double px, double py, double ax, double ay, double bx, double by)
+[[gnu::always_inline]] inline int rescaledSignWith(Magnitudes range, double px, double py, double ax, double ay,
+                                                   double bx, double by)
 {
     // A NaN or an infinity has no exact value: such input keeps the plain
     // double determinant, where a NaN counts as zero.
-    const bool finite = std::isfinite(px) && std::isfinite(py) && std::isfinite(ax) && std::isfinite(ay)
-        && std::isfinite(bx) && std::isfinite(by);
-    if (!finite)
+    if (range.largest >= magnitudeBits(std::numeric_limits<double>::infinity()))
         return signOf((px - ax) * (by - ay) - (bx - ax) * (py - ay));
-
-    ExponentRange binades = ExponentRange::none();
-    for (const double c : {px, py, ax, ay, bx, by})
-        binades.add(binade(c), c != 0);
-    if (binades.empty())
-        return 0; // every coordinate is zero
-    if (!binades.within(highestBinade - lowestBinade))
+    const int highest = binadeOfMagnitude(range.largest);
+    const int lowest = binadeOfMagnitude(range.smallestLessOne + 1);
+    if (highest - lowest > highestBinade - lowestBinade)
         return integerSign(px, py, ax, ay, bx, by);
-    const double scale =
-        powerOfTwo(binades.highest > highestBinade ? highestBinade - binades.highest : lowestBinade - binades.lowest);
-    return adaptiveSignWith<Product>(px * scale, py * scale, ax * scale, ay * scale, bx * scale, by * scale);
+    const int shift = highest > highestBinade ? highestBinade - highest : lowestBinade - lowest;
+    const double scale = powerOfTwo(shift);
+    // A subnormal is its fraction field times 2^-1074. Multiplying one is
+    // slow on many processors, so where there are subnormals, each
+    // coordinate is scaled from that integer instead, which is exact too; a
+    // zero comes out zero.
+    const bool subnormals = range.smallestLessOne < magnitudeBits(std::numeric_limits<double>::min()) - 1;
+    const auto scaled = [=](double c) {
+        const std::uint64_t bits = std::bit_cast<std::uint64_t>(c);
+        if (!subnormals || ((bits >> 52) & 0x7ff) != 0)
+            return c * scale;
+        const double fraction = static_cast<double>(bits & ((std::uint64_t{1} << 52) - 1));
+        return std::copysign(fraction, c) * powerOfTwo(shift - 1074);
+    };
+    return adaptiveSignWith<Product>(scaled(px), scaled(py), scaled(ax), scaled(ay), scaled(bx), scaled(by));
 }
 
 template <typename Product>
 [[gnu::always_inline]] inline int signWith(double px, double py, double ax, double ay, double bx, double by)
 {
-    if (withinBinades(px, py, ax, ay, bx, by)) [[likely]]
+    const Magnitudes range = magnitudesOf(px, py, ax, ay, bx, by);
+    if (range.withinBinades()) [[likely]]
         return adaptiveSignWith<Product>(px, py, ax, ay, bx, by);
-    return rescaledSignWith<Product>(px, py, ax, ay, bx, by);
+    return rescaledSignWith<Product>(range, px, py, ax, ay, bx, by);
 }
 
 #ifdef ORVETTA_FMA_DISPATCH
