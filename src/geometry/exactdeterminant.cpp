@@ -1,5 +1,6 @@
 #include "exactdeterminant.h"
 
+#include "twoproduct.h"
 #include "wideproduct.h"
 
 #include <algorithm>
@@ -59,42 +60,10 @@ constexpr double powerOfTwo(int exponent)
     return std::bit_cast<double>(static_cast<std::uint64_t>(exponent + 1023) << 52);
 }
 
-struct Exact {
-    double value; // the rounded result
-    double error; // exactly what rounding lost
-};
-
-Exact twoSum(double a, double b)
-{
-    const double sum = a + b;
-    const double bPart = sum - a;
-    const double aPart = sum - bPart;
-    return {sum, (a - aPart) + (b - bPart)};
-}
-
-Exact twoDiff(double a, double b)
-{
-    return twoSum(a, -b);
-}
-
-// The product a * b and its rounding error, with a fused multiply-add.
-struct FusedProduct {
-    [[gnu::always_inline]] static Exact of(double a, double b)
-    {
-        const double product = a * b;
-        return {product, std::fma(a, b, -product)};
-    }
-};
-
-// The same without fma (Veltkamp's split and Dekker's product). split(x)
-// returns x = high + low, each with at most 26 significant bits, so each of
-// the four partial products below is exact, and Dekker showed that the error
-// then follows exactly, provided nothing overflows or underflows.
-//
-// Neither can happen for the factors this file multiplies: differences of
-// coordinates in the binades below, and their rounding errors. Each is a
+// SplitProduct is exact for the factors this file multiplies: differences
+// of coordinates in the binades above, and their rounding errors. Each is a
 // multiple of 2^(lowestBinade - 52) = 2^-452 below 2^(highestBinade + 2) =
-// 2^502 in magnitude. Every operand below is then a multiple of 2^-452 or,
+// 2^502 in magnitude. Every operand in it is then a multiple of 2^-452 or,
 // for products, of 2^-904, and an operation on multiples of 2^-k yields an
 // exact result that is one too, which rounding either keeps or moves to a
 // coarser grid of powers of two: every value computed is a multiple of
@@ -102,26 +71,6 @@ struct FusedProduct {
 // subnormals (below 2^-1022), so nothing is rounded as in gradual underflow.
 // At the top, |splitter * x| < 2^28 * 2^502 = 2^530, |high| <= (1 + 2^-26) |x|
 // and |low| <= 2^-26 |x|, so no product or sum exceeds 2^1006 < DBL_MAX.
-struct SplitProduct {
-    static constexpr double splitter = 0x1p27 + 1;
-
-    [[gnu::always_inline]] static Exact split(double x)
-    {
-        const double scaled = splitter * x;
-        const double high = scaled - (scaled - x);
-        return {high, x - high};
-    }
-
-    [[gnu::always_inline]] static Exact of(double a, double b)
-    {
-        const double product = a * b;
-        const Exact x = split(a);
-        const Exact y = split(b);
-        const double error = ((x.value * y.value - product) + x.value * y.error + x.error * y.value)
-            + x.error * y.error;
-        return {product, error};
-    }
-};
 
 // The bits of |x|, shifted left by one: increasing with |x|, zero for a
 // zero, and beyond those of every finite x for a NaN or an infinity.
