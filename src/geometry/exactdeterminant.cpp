@@ -189,13 +189,25 @@ ProductTerm productTerm(ScaledInteger a, ScaledInteger b, bool subtracted)
 constexpr int clusterGap = 109;
 
 // Enough 64-bit words for the sum of up to six terms of one cluster, each
-// below 2^(106 + span) relative to the cluster's lowest exponent, where the
-// span is at most 5 * (clusterGap - 1) = 540: below 2^649.
-constexpr std::size_t clusterWords = 11;
+// below 2^(106 + span) relative to the cluster's lowest exponent, so all
+// below 2^(109 + span). The span is at most 4 (clusterGap - 1) = 432, which
+// makes 2^541 and nine words. Why 4 and not 5: a term's exponent is x + y,
+// for x that of px, ax or bx and y that of py, ay or by, of two different
+// points, and the three added terms' exponents sum to the same as the three
+// subtracted ones'. Write the sorted exponents of six nonzero terms as
+// t0 + o_k, o_0 = 0, with neighbours g_k <= G apart, and let the largest be
+// added. If the smallest is subtracted, the added o5 + o_a + o_b equal the
+// subtracted o_d + o_e, so o5 <= o3 + o4 - o1 - o2 = g2 + 2 g3 + g4 <= 4G.
+// If the smallest is added, with o_a the third added one, o5 = o1 + o2 + o3
+// + o4 - 2 o_a, which is g5 = g1 + 2 g2 + g3 and a span of at most 3G for
+// a = 1, g5 = g1 + g3 and 4G for a = 2, g1 = g3 + g5 and 4G for a = 3, and
+// g1 = g3 + 2 g4 + g5 and 3G for a = 4. A zero coordinate leaves at most
+// four terms, which span at most 3G.
+constexpr std::size_t clusterWords = 9;
 using ClusterSum = std::array<std::uint64_t, clusterWords>;
 
 // Adds term * 2^shift to sum, which has room for it.
-void addShifted(ClusterSum& sum, std::size_t words, const ProductTerm& term, int shift)
+void addShifted(ClusterSum& sum, const ProductTerm& term, int shift)
 {
     const auto offset = static_cast<std::size_t>(shift / 64);
     const int bits = shift % 64;
@@ -205,7 +217,7 @@ void addShifted(ClusterSum& sum, std::size_t words, const ProductTerm& term, int
         bits == 0 ? 0 : term.high >> (64 - bits),
     };
     std::uint64_t carry = 0;
-    for (std::size_t i = offset; i < words && (i < offset + 3 || carry != 0); ++i) {
+    for (std::size_t i = offset; i < clusterWords && (i < offset + 3 || carry != 0); ++i) {
         const std::uint64_t part = i < offset + 3 ? parts[i - offset] : 0;
         const std::uint64_t partial = sum[i] + part;
         const std::uint64_t total = partial + carry;
@@ -221,14 +233,11 @@ int clusterSign(const ProductTerm* terms, std::size_t count)
     if (count == 1)
         return terms[0].negative ? -1 : 1;
     const int lowest = terms[count - 1].exponent;
-    const int span = terms[0].exponent - lowest;
-    // Each of the two sums holds at most six terms: below 2^(span + 109).
-    const auto words = static_cast<std::size_t>(span + 109 + 63) / 64;
     ClusterSum positive{};
     ClusterSum negative{};
     for (std::size_t i = 0; i < count; ++i)
-        addShifted(terms[i].negative ? negative : positive, words, terms[i], terms[i].exponent - lowest);
-    for (std::size_t i = words; i-- > 0;) {
+        addShifted(terms[i].negative ? negative : positive, terms[i], terms[i].exponent - lowest);
+    for (std::size_t i = clusterWords; i-- > 0;) {
         if (positive[i] != negative[i])
             return positive[i] > negative[i] ? 1 : -1;
     }
@@ -302,11 +311,17 @@ int integerSign(double px, double py, double ax, double ay, double bx, double by
     return 0;
 }
 
-// Exact for coordinates inside the binades above. With the differences
-// split into rounded parts and errors, u = u1 + u0 and v = v1 + v0,
-//     det = (ux1 vy1 - vx1 uy1) + (ux1 vy0 + ux0 vy1 - vx1 uy0 - vx0 uy1)
-//           + (ux0 vy0 - vx0 uy0),
-// where each error is at most epsilon times its rounded part.
+// Exact for coordinates inside the binades above, where every operation
+// below rounds to nearest with a relative error of at most e = epsilon and
+// nothing underflows or overflows. With the differences split into rounded
+// parts and errors, u = u1 + u0 and v = v1 + v0 with |u0| <= e |u1| and
+// |v0| <= e |v1|, and the products of the rounded parts likewise,
+// ux1 vy1 = L1 + L0 and vx1 uy1 = R1 + R0 with |L0| <= e |L1| and
+// |R0| <= e |R1|,
+//     det = (L1 - R1) + (L0 - R0) + G2 + G3,
+//     G2 = ux1 vy0 + ux0 vy1 - vx1 uy0 - vx0 uy1,   G3 = ux0 vy0 - vx0 uy0.
+// With D = |L1| + |R1| and P = |ux1 vy1| + |vx1 uy1| <= (1 + e) D, the
+// second group has |G2| <= 2e P, the third |G3| <= e^2 P.
 template <typename Product>
 [[gnu::always_inline]] inline int adaptiveSignWith(double px, double py, double ax, double ay, double bx,
                                                    double by)
@@ -319,25 +334,37 @@ template <typename Product>
     const Exact right = Product::of(vx.value, uy.value);
 
     // Exact differences leave only the first group.
-    if ((magnitudeBits(ux.error) | magnitudeBits(uy.error) | magnitudeBits(vx.error) | magnitudeBits(vy.error)) == 0)
+    const std::uint64_t errors =
+        magnitudeBits(ux.error) | magnitudeBits(uy.error) | magnitudeBits(vx.error) | magnitudeBits(vy.error);
+    if (errors == 0)
         return signOfDifference(left, right);
 
     // The first group to full precision, the second to first order, the
-    // third dropped. With D = |left| + |right|, the second group is below
-    // 2.0001 epsilon D and the third below 1.0001 epsilon^2 D. Charging each
-    // rounding: 6.1 epsilon^2 D for the second group's products and sums,
-    // epsilon^2 D for left.error - right.error, 3.02 epsilon^2 D for adding
-    // the two, epsilon |left - right| <= 1.0001 epsilon |estimate|
-    // + 3.03 epsilon^2 D for the leading difference, and epsilon |estimate|
-    // (nearly) for the last addition, gives
-    //     |det - estimate| <= 2.0002 epsilon |estimate| + 14.2 epsilon^2 D.
-    // The bound below exceeds that even after its own three roundings, so
-    // when |estimate| is larger the two have the same sign.
+    // third dropped: estimate = fl(fl(L1 - R1) + fl(fl(L0 - R0) + T)), with
+    // T the second group computed in doubles. Each rounding errs by at most
+    // e times its exact result, so the estimate misses det by at most
+    //   e^2 P                  for the third group,
+    //   6.0001 e^2 P           for T: e times the magnitudes of its four
+    //                          products, two sums and difference, together
+    //                          at most 2e P (1 + (1 + e) + (1 + e)^2),
+    //   e^2 D                  for fl(L0 - R0), as |L0 - R0| <= e D,
+    //   3.0001 e^2 D           for adding T to that, a sum of at most
+    //                          e D (1 + e) + 2e P + 6.0001 e^2 P,
+    //   1.0001 e |estimate|    for fl(L1 - R1): L1 - R1 is the estimate
+    //     + 3.0003 e^2 D       less that sum and less the last rounding,
+    //   e |estimate|           for the last addition, |fl(x) - x| being at
+    //                          most e |fl(x)|.
+    // In all, as P <= (1 + e) D,
+    //     |det - estimate| <= 14.001 e^2 D + 2.0001 e |estimate|.
+    // A sign other than det's needs |det - estimate| >= |estimate|, so
+    // |estimate| (1 - 2.0001 e) <= 14.001 e^2 D, that is |estimate| below
+    // 14.002 e^2 D. The test compares |estimate| with 2^-102 = 16 e^2 times
+    // |L1| + |R1| rounded, which is at least (1 - e) D; the product is exact.
+    // An estimate that passes exceeds 15.99 e^2 D, and has det's sign.
     const double tails = (ux.value * vy.error + ux.error * vy.value) - (vx.value * uy.error + vx.error * uy.value);
     const double estimate = (left.value - right.value) + ((left.error - right.error) + tails);
     const double magnitude = std::fabs(left.value) + std::fabs(right.value);
-    const double bound = 3 * epsilon * std::fabs(estimate) + 16 * epsilon * epsilon * magnitude;
-    if (std::fabs(estimate) > bound)
+    if (std::fabs(estimate) > 16 * epsilon * epsilon * magnitude)
         return signOf(estimate);
 
     // Too close to call.
