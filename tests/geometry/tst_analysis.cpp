@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 using QuerySet = std::vector<SideQuery>;
 Q_DECLARE_METATYPE(SideQuery)
@@ -35,6 +36,30 @@ int otherSide(int side)
     return side == -1 ? -1 : 1 - side;
 }
 
+// The query reflected in the diagonal, x and y swapped: the determinant
+// changes sign.
+SideQuery reflected(const SideQuery& q)
+{
+    return {q.py, q.px, q.ay, q.ax, q.by, q.bx};
+}
+
+// Points exactly on a line whose four differences are exact ties: with
+// u = 2^-52, a = (-u/2, -u/2), p = (P u, Q u) and b = (B u, S u), the
+// differences are (P + 1/2) u and so on, and the point lies on the line when
+// (2P + 1)(2S + 1) = (2B + 1)(2Q + 1). Ties round to even: with P and S odd,
+// B and Q even, ux and vy round up, vx and uy down, and the plain
+// determinant's products L = ux vy and R = vx uy err apart. For these four
+// numbers, found by searching such factorizations, both products also round
+// by almost half an ulp, L up and R down, and the plain determinant lies
+// 2.99999 epsilon (|L| + |R|) from zero: the filter's first-order 3 cannot
+// be any smaller.
+SideQuery tiesRoundingApart()
+{
+    const double u = 0x1p-52;
+    const double P = 4503611241598947, S = 4503601750969447, B = 4503602415313512, Q = 4503610577253580;
+    return {P * u, Q * u, -u / 2, -u / 2, B * u, S * u};
+}
+
 } // namespace
 
 class tst_Analysis : public QObject
@@ -45,6 +70,11 @@ private slots:
     void initTestCase();
     void side_data();
     void side();
+    void nonFiniteCoordinates_data();
+    void nonFiniteCoordinates();
+    void stageLimits_data();
+    void stageLimits();
+    void filterWorstCasesErrAlmostThreeEpsilon();
     void argumentsStayUnchanged();
     void kettnerGrid_data();
     void kettnerGrid();
@@ -130,6 +160,134 @@ void tst_Analysis::side()
     // plain doubles for non-finite input need not.
     if (isFinite(query))
         QCOMPARE(analyze(reversed(query)), otherSide(expected));
+}
+
+void tst_Analysis::nonFiniteCoordinates_data()
+{
+    QTest::addColumn<SideQuery>("query");
+
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const char* const names[] = {"px", "py", "ax", "ay", "bx", "by"};
+    for (int coordinate = 0; coordinate < 6; ++coordinate) {
+        for (const auto& [value, name] : {std::pair(nan, "NaN"), std::pair(inf, "+inf"), std::pair(-inf, "-inf")}) {
+            SideQuery q{3, 1, 1, 2, 5, 7};
+            (&q.px)[coordinate] = value;
+            QTest::addRow("%s %s", names[coordinate], name) << q;
+        }
+    }
+    // Infinite only in the products: the exact answer is right, and differs
+    // from the plain formula's.
+    QTest::newRow("(0, 1) against (0, 0) -> (1, inf)") << SideQuery{0, 1, 0, 0, 1, inf};
+}
+
+// Any coordinate that is a NaN or an infinity keeps the plain double
+// formula, whichever it is.
+void tst_Analysis::nonFiniteCoordinates()
+{
+    QFETCH(SideQuery, query);
+
+    QCOMPARE(analyze(query), naivePointLine(query));
+}
+
+void tst_Analysis::stageLimits_data()
+{
+    QTest::addColumn<SideQuery>("query");
+    QTest::addColumn<int>("expected");
+
+    // The filter: an error of 2.99999 epsilon (|L| + |R|), in each
+    // direction; a filter allowing less than 3 epsilon answers 1 and 0.
+    QTest::newRow("filter: ties rounding apart, on the line") << tiesRoundingApart() << -1;
+    QTest::newRow("filter: ties rounding apart, reflected") << reflected(tiesRoundingApart()) << -1;
+    // Exactly on the line, the plain determinant 2 epsilon (|L| + |R|) off.
+    QTest::newRow("filter: on the line, plain determinant 2 epsilon off")
+        << SideQuery{0x1.505c77334ffc5p+1, 0x1.4609c3cdae1bep+1, 0x1.0e728d5a5cc0ep-1, 0x1.0cda437f88d5ep-1,
+                     0x1.6ca68d8070e96p+1, 0x1.61486ad93cd5dp+1}
+        << -1;
+    // Ties again, slightly right of the line, the plain determinant of the
+    // other sign and only just too small to be believed.
+    QTest::newRow("filter: plain determinant of the wrong sign, only just rejected")
+        << SideQuery{0x1.0000002d3ea55p-153, 0x1.0000002d3ffeep-89, -0x1p-206, -0x1p-142, 0x1.0000002d427acp-153,
+                     0x1.0000002d43d45p-89}
+        << 0;
+    // The filter's floor. Here only ux and vx round (a = (-alpha 2^-633, 0)),
+    // and the exact products ux' by and vx' py of the rounded differences,
+    // about 1400 times 2^-1074, lie just above and just below the same odd
+    // multiple of 2^-1075: rounded to the subnormal grid, they make the plain
+    // determinant 2^-1074, while the exact one is negative. |L| + |R| is
+    // about 2^-1063, so that |det| / (3 epsilon) exceeds it: a floor of
+    // 2^-1023 lets the filter answer 1; 2^-1022 and above do not.
+    QTest::newRow("filter: subnormal products straddling a rounding boundary")
+        << SideQuery{0x1.57dc99a3fe64ap-580, 0x1.c787bf872c1f1p-485, -0x1.1a16500b00515p-634, 0,
+                     0x1.1532a4ccc4afbp-580, 0x1.6f37a6475b05cp-485}
+        << 0;
+
+    // The integer stage. Its terms px by = (2^53 - 2)(2^52 + 1) 2^-96 and
+    // -px ay = (2^53 - 2)(2^52 + 2) 2^-200 add up in one cluster sum, the
+    // first a run of ones from bit 105 to 208 above the cluster's lowest
+    // exponent, filling word 2 and more, the second a one at bit 105 that
+    // carries through all of them, into word 3 beyond the second's three
+    // words. The subtracted -bx py = 2^209 above the lowest leaves 2^53 - 4:
+    // without either carry (the one out of a word of all ones plus an
+    // incoming carry, or the one past the term's three words) the sum falls
+    // 2^192 short and the answer is 0.
+    QTest::newRow("integers: a carry through a word of all ones, past the term's words")
+        << SideQuery{0x1.ffffffffffffep-48, 0x1p166, 0, -0x1.0000000000002p-48, 0x1p-157, 0x1.0000000000001p+56}
+        << 1;
+    // Found by the fuzzer: a carry past the term's three words decides.
+    QTest::newRow("integers: carry past the term's words, found by fuzzing")
+        << SideQuery{-0x1.1fffffffffff4p+1, -0x1.0000000000004p-959, -0x1.2p+0, 0x0.00000404c0023p-1022,
+                     -0x1.ff1ffffff067ap-48, 0x1p-959}
+        << 0;
+    // All six terms in one cluster spanning 4 (clusterGap - 1) = 432 binades,
+    // as wide as one can: px by at the top with its only bit at 536 above
+    // the lowest exponent, in the ninth word; below it the subtracted terms
+    // outweigh the added ones. The products overflow, so the filter cannot
+    // tell, and the coordinates span more than 900 binades.
+    QTest::newRow("integers: one cluster as wide as six terms allow")
+        << SideQuery{0x1p968, 0x1.8p-160, 0x1.8p752, 0x1.8p-52, 0x1.8p860, 0x1p56} << 1;
+    // Along each axis the coordinates span 9 binades, the most that the
+    // aligned integers take, and p - a is 2^63 - 2^10 in them; at 10 the
+    // clusters decide, as a difference in the aligned integers would not
+    // fit 64 bits.
+    QTest::newRow("integers: aligned coordinates at the widest span")
+        << SideQuery{0x1.fffffffffffffp+9, 0x1.fffffffffffffp+9, -0x1.fffffffffffffp+9, -0x1.fffffffffffffp+9, 1, 1}
+        << -1;
+    QTest::newRow("integers: one binade too wide to align")
+        << SideQuery{0x1.fffffffffffffp+10, 0x1.fffffffffffffp+10, -0x1.fffffffffffffp+10, -0x1.fffffffffffffp+10, 1,
+                     1}
+        << -1;
+
+    // The rescaling: the largest doubles, scaled to the highest binade, make
+    // differences near 2^502 and products near 2^1004; scaled one binade
+    // higher than 510, the products would overflow.
+    QTest::newRow("rescaling: one ulp off a line through the largest doubles")
+        << SideQuery{0x1.fffffffffffffp+1022, 0x1.ffffffffffffdp+1022, -0x1.fffffffffffffp+1022,
+                     -0x1.fffffffffffffp+1022, 0x1.fffffffffffffp+1022, 0x1.fffffffffffffp+1022}
+        << 1;
+}
+
+// Queries built to sit at the limit of a stage's bound or range, each with
+// the answer that its construction gives: a weaker bound answers wrongly.
+void tst_Analysis::stageLimits()
+{
+    QFETCH(SideQuery, query);
+    QFETCH(int, expected);
+
+    QCOMPARE(exactPointLine(query), expected);
+    QCOMPARE(analyze(query), expected);
+    QCOMPARE(analyze(reversed(query)), otherSide(expected));
+}
+
+// The constructions claim their plain determinants' relative error.
+void tst_Analysis::filterWorstCasesErrAlmostThreeEpsilon()
+{
+    for (const SideQuery& q : {tiesRoundingApart(), reflected(tiesRoundingApart())}) {
+        const double left = (q.px - q.ax) * (q.by - q.ay);
+        const double right = (q.bx - q.ax) * (q.py - q.ay);
+        QVERIFY2(std::fabs(left - right) >= 2.99999 * 0x1p-53 * std::fabs(left + right), describe(q).c_str());
+        QCOMPARE(exactPointLine(q), -1);
+    }
 }
 
 void tst_Analysis::argumentsStayUnchanged()
