@@ -253,14 +253,38 @@ void tst_Analysis::stageLimits_data()
     QTest::newRow("integers: aligned coordinates at the widest span")
         << SideQuery{0x1.fffffffffffffp+9, 0x1.fffffffffffffp+9, -0x1.fffffffffffffp+9, -0x1.fffffffffffffp+9, 1, 1}
         << -1;
-    QTest::newRow("integers: one binade too wide to align")
-        << SideQuery{0x1.fffffffffffffp+10, 0x1.fffffffffffffp+10, -0x1.fffffffffffffp+10, -0x1.fffffffffffffp+10, 1,
-                     1}
-        << -1;
+    // On a line, x spanning 10 binades and y 1: a = (-X, 0), p = (X, Y) and
+    // b = a + (1/2 + 2^-11)(p - a), with X = (2^53 - 1) 2^-42. Aligned, p - a
+    // would be 2^64 - 2^11, beyond 64 bits, so the clusters decide; in either
+    // axis.
+    const double wide = 0x1.fffffffffffffp+10;
+    const double narrow = 0x1.ffffffffffp+20;
+    const SideQuery tooWide{wide, narrow, -wide, 0, std::ldexp(wide, -10), narrow * (1025.0 / 2048)};
+    QTest::newRow("integers: x one binade too wide to align") << tooWide << -1;
+    QTest::newRow("integers: y one binade too wide to align") << reflected(tooWide) << -1;
+    // Coordinates near 2^1020 along x and 2^10 along y: the products
+    // overflow, and the span of more than 900 binades sends the query
+    // straight to the integers, whose aligned coordinates answer any
+    // determinant: here just above and just below a line through the
+    // origin, and far off it with products of opposite signs.
+    QTest::newRow("integers: aligned, one ulp above a line")
+        << SideQuery{0x1p1019, 0x1.0000000000001p+9, -0x1.8p1020, -0x1.8p10, 0x1p1020, 0x1p10} << 0;
+    QTest::newRow("integers: aligned, one ulp below a line")
+        << SideQuery{0x1p1019, 0x1.fffffffffffffp+8, -0x1.8p1020, -0x1.8p10, 0x1p1020, 0x1p10} << 1;
+    QTest::newRow("integers: aligned, products of opposite signs")
+        << SideQuery{0x1p1020, 0x1p10, 0x1p1019, 0x1p9, 0x1p1018, 0x1p10} << 1;
 
     // The rescaling: the largest doubles, scaled to the highest binade, make
     // differences near 2^502 and products near 2^1004; scaled one binade
     // higher than 510, the products would overflow.
+    // The ties again, scaled by 2^-1020: a's coordinates are subnormal,
+    // scaled up from their integer fields, the others normal.
+    const SideQuery ties = tiesRoundingApart();
+    const auto scaledDown = [](double c) { return std::ldexp(c, -1020); };
+    QTest::newRow("rescaling: subnormal and normal coordinates together")
+        << SideQuery{scaledDown(ties.px), scaledDown(ties.py), scaledDown(ties.ax), scaledDown(ties.ay),
+                     scaledDown(ties.bx), scaledDown(ties.by)}
+        << -1;
     QTest::newRow("rescaling: one ulp off a line through the largest doubles")
         << SideQuery{0x1.fffffffffffffp+1022, 0x1.ffffffffffffdp+1022, -0x1.fffffffffffffp+1022,
                      -0x1.fffffffffffffp+1022, 0x1.fffffffffffffp+1022, 0x1.fffffffffffffp+1022}
