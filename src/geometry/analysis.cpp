@@ -62,6 +62,14 @@ struct Lanes
 // too, rightly: |det| then exceeds 2^1024 (1 - 2^-54) / k, above the
 // threshold times any finite M.
 //
+// The first-order 3 is tight: points exactly on lines exist whose plain
+// determinant lies 2.99999 e M from zero (the differences exact ties that
+// round apart, the products rounding apart by almost half an ulp). The
+// floor has room: a wrong sign needs |det| k below M + k 2^-1074, and
+// k 2^-1074 < 2^-1022, so any floor from 2^-1022 up gives the same answers;
+// subnormal products on both sides of a rounding boundary show 2^-1023 too
+// small.
+//
 // Overflow in a difference, a product or their sum makes the right side
 // infinite or NaN, which no left side exceeds, and so does any NaN or
 // infinite coordinate; the determinant alone overflows only where L and R

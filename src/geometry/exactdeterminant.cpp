@@ -51,6 +51,9 @@ constexpr double epsilon = 0x1p-53; // half an ulp of 1: the relative rounding e
 // them stay above 2^-1010. At the top, differences stay below
 // 2^(highestBinade + 2), products below 2^(2 * highestBinade + 4) = 2^1004,
 // and the few sums of them below 2^1008.
+// The margins are wide: up to a highest binade of 510, products still round
+// below 2^1024, and down to a lowest of -485, products of the smallest
+// multiples are still multiples of 2^-1074, exact as doubles.
 constexpr int lowestBinade = -400;
 constexpr int highestBinade = 500;
 
@@ -185,7 +188,9 @@ ProductTerm productTerm(ScaledInteger a, ScaledInteger b, bool subtracted)
 // Terms whose exponents lie at least this far apart cannot cancel: a nonzero
 // sum of terms that are multiples of 2^e is at least 2^e in magnitude, and at
 // most five further terms, each below 2^(f + 106) with f <= e - clusterGap,
-// add up to less than 2^(f + 109) <= 2^e.
+// add up to less than 2^(f + 109) <= 2^e. (108 would do as well: a single
+// term of normal coordinates is at least 2^(e + 104), and two or more leave
+// at most four below, less than 4 * 2^(e - 2).)
 constexpr int clusterGap = 109;
 
 // Enough 64-bit words for the sum of up to six terms of one cluster, each
@@ -360,7 +365,9 @@ template <typename Product>
     // |estimate| (1 - 2.0001 e) <= 14.001 e^2 D, that is |estimate| below
     // 14.002 e^2 D. The test compares |estimate| with 2^-102 = 16 e^2 times
     // |L1| + |R1| rounded, which is at least (1 - e) D; the product is exact.
-    // An estimate that passes exceeds 15.99 e^2 D, and has det's sign.
+    // An estimate that passes exceeds 15.99 e^2 D, and has det's sign. The
+    // worst cases found, by search over collinear points, err by just under
+    // 4 e^2 D.
     const double tails = (ux.value * vy.error + ux.error * vy.value) - (vx.value * uy.error + vx.error * uy.value);
     const double estimate = (left.value - right.value) + ((left.error - right.error) + tails);
     const double magnitude = std::fabs(left.value) + std::fabs(right.value);

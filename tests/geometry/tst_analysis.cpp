@@ -222,6 +222,21 @@ void tst_Analysis::stageLimits_data()
                      0x1.1532a4ccc4afbp-580, 0x1.6f37a6475b05cp-485}
         << 0;
 
+    // The estimate. Points exactly on lines, found by a hill-climbing search
+    // over collinear points of three binades, whose estimate lies almost
+    // 4 e^2 (|L| + |R|) from zero: the dropped third group and the roundings
+    // of the tails' products, their two sums, their difference and its sum
+    // with fl(L0 - R0) err by about 0.5, 0.5, 1, 1 and 1 times that, all
+    // alike. A bound below 4 e^2 D answers 0 or 1 for them.
+    QTest::newRow("estimate: on a line, 3.99999 e^2 D off")
+        << SideQuery{0x1.c580c04p+39, 0x1.44d15698p+41, -0x1.d3fa7db8ffdd8p+36, 0x1.6a28f627ffffdp+40,
+                     0x1.c7f11d11afeb2p+63, 0x1.000004d407951p+64}
+        << -1;
+    QTest::newRow("estimate: on another line, 3.9999 e^2 D off")
+        << SideQuery{0x1.49858p+39, 0x1.84ad0e8p+44, -0x1.fd2b30800008ep+43, 0x1.0959ce43d364dp+43,
+                     0x1.0001f7a3343ap+71, 0x1.eed90dd75d222p+70}
+        << -1;
+
     // The integer stage. Its terms px by = (2^53 - 2)(2^52 + 1) 2^-96 and
     // -px ay = (2^53 - 2)(2^52 + 2) 2^-200 add up in one cluster sum, the
     // first a run of ones from bit 105 to 208 above the cluster's lowest
@@ -271,6 +286,11 @@ void tst_Analysis::stageLimits_data()
         << SideQuery{0x1p1019, 0x1.0000000000001p+9, -0x1.8p1020, -0x1.8p10, 0x1p1020, 0x1p10} << 0;
     QTest::newRow("integers: aligned, one ulp below a line")
         << SideQuery{0x1p1019, 0x1.fffffffffffffp+8, -0x1.8p1020, -0x1.8p10, 0x1p1020, 0x1p10} << 1;
+    // Here the two 128-bit products share their upper words.
+    QTest::newRow("integers: aligned, one ulp off, products alike in their upper words")
+        << SideQuery{0x1.c7255b60dffb8p+1017, 0x1.90a743efa3bbfp+5, -0x1.c7255b60dffb8p+1018, -0x1.90a743efa3bc0p+6,
+                     0x1.0980754dd7fd6p+1018, 0x1.d36dcf423f060p+5}
+        << 1;
     QTest::newRow("integers: aligned, products of opposite signs")
         << SideQuery{0x1p1020, 0x1p10, 0x1p1019, 0x1p9, 0x1p1018, 0x1p10} << 1;
 
