@@ -305,6 +305,11 @@ void tst_Analysis::stageLimits_data()
         << SideQuery{scaledDown(ties.px), scaledDown(ties.py), scaledDown(ties.ax), scaledDown(ties.ay),
                      scaledDown(ties.bx), scaledDown(ties.by)}
         << -1;
+    // The smallest subnormals, scaled to the lowest binade: the product of
+    // two differences of 2^-1074 becomes 2^-1074 exactly. Scaled to the
+    // binade below -485, it would fall below the subnormals' grid.
+    QTest::newRow("rescaling: products of the smallest subnormals")
+        << SideQuery{0x1p-1074, 0x1p-1074, 0, 0, 0x1p-1073, 0x1p-1074} << 0;
     QTest::newRow("rescaling: one ulp off a line through the largest doubles")
         << SideQuery{0x1.fffffffffffffp+1022, 0x1.ffffffffffffdp+1022, -0x1.fffffffffffffp+1022,
                      -0x1.fffffffffffffp+1022, 0x1.fffffffffffffp+1022, 0x1.fffffffffffffp+1022}
