@@ -188,9 +188,10 @@ ProductTerm productTerm(ScaledInteger a, ScaledInteger b, bool subtracted)
 // Terms whose exponents lie at least this far apart cannot cancel: a nonzero
 // sum of terms that are multiples of 2^e is at least 2^e in magnitude, and at
 // most five further terms, each below 2^(f + 106) with f <= e - clusterGap,
-// add up to less than 2^(f + 109) <= 2^e. (108 would do as well: a single
-// term of normal coordinates is at least 2^(e + 104), and two or more leave
-// at most four below, less than 4 * 2^(e - 2).)
+// add up to less than 2^(f + 109) <= 2^e. (108 would do as well: a cluster
+// of one term is at least 2^(e + 52), unless both its coordinates are
+// subnormal and nothing lies below it, and one of two or more leaves at most
+// four terms below, less than 4 * 2^(e - 2) in all.)
 constexpr int clusterGap = 109;
 
 // Enough 64-bit words for the sum of up to six terms of one cluster, each
