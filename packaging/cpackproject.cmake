@@ -1,6 +1,17 @@
 # Read by cpack before it makes the package.
-include(${CPACK_ORVETTA_SOURCE_DIR}/packaging/debiantools.cmake)
-orvetta_require_debian_tools()
+if(CPACK_GENERATOR STREQUAL "DEB")
+    include(${CPACK_ORVETTA_SOURCE_DIR}/packaging/debiantools.cmake)
+    if(NOT CPACK_ORVETTA_DEBIAN_LEFT_OUT STREQUAL "")
+        message(FATAL_ERROR "the Debian package was left out when the project was configured, "
+            "as ${CPACK_ORVETTA_DEBIAN_LEFT_OUT}; configure again once that is put right")
+    endif()
+    # The tools may have gone since.
+    orvetta_missing_debian_tools(missing)
+    if(missing)
+        orvetta_describe_missing_tools("${missing}" needs)
+        message(FATAL_ERROR "no Debian package can be made, as ${needs}")
+    endif()
+endif()
 
 # Every time stamp in the package is the same for every build of one source
 # tree, so that they give the same bytes.
