@@ -22,6 +22,8 @@ test_packages=(
     qemu-user jq
     crossbuild-essential-arm64 qt6-base-dev:arm64 qt6-svg-dev:arm64 libgmp-dev:arm64
     libstdc++-12-dev-ppc64el-cross libstdc++-12-dev-riscv64-cross
+    crossbuild-essential-armhf qt6-base-dev:armhf qt6-svg-dev:armhf libgmp-dev:armhf
+    g++-i686-linux-gnu g++-mingw-w64-x86-64 wine64
 )
 
 case "${1:-}" in
