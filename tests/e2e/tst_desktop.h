@@ -1,15 +1,18 @@
 #ifndef TST_DESKTOP_H
 #define TST_DESKTOP_H
 
+#include "accessibility.h"
 #include "answerreader.h"
-#include "screenreading.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QLine>
 #include <QObject>
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -18,9 +21,13 @@
 class Session;
 
 // The installed application on a desktop of its own, worked with the mouse
-// as a person would and checked by what the screen shows. Every test opens a
-// fresh window. Positions given as QPoint or QLine are in the window's
-// logical pixels; rectangles found on the screen are in device pixels.
+// as a person would. The controls are found, and the label read, in the
+// accessibility tree, as a screen reader does; what the screen shows is
+// checked against it. Every test opens a fresh window.
+//
+// Positions given as QPoint or QLine, and the extents of the accessibility
+// tree, are in the window's logical pixels; rectangles on the screen are in
+// device pixels.
 class tst_Desktop : public QObject
 {
     Q_OBJECT
@@ -43,19 +50,34 @@ private slots:
     void sideOfTheLine();
 
 private:
-    // The actions of a person at the window. Each waits until the screen
-    // shows its effect, and returns false, with what went wrong in problem,
-    // when it does not.
+    // Presses the button of that name in some way; false, with what went
+    // wrong in problem, when it cannot.
+    using PressButton = std::function<bool(const QString& button)>;
+
+    // The actions of a person at the window. Each waits until the screen or
+    // the accessibility tree shows its effect, and returns false, with what
+    // went wrong in problem, when it does not.
     bool open();
-    bool drawLine(QLine drawn);
-    bool placePoint(QPoint corner);
-    std::optional<QString> analyze();
+    std::optional<QString> drawAndAnalyze(QLine drawn, QPoint corner, const PressButton& press);
+    bool drawLine(QLine drawn, const PressButton& press);
+    bool placePoint(QPoint corner, const PressButton& press);
+    std::optional<QString> analyze(const PressButton& press);
+    bool clickButton(const QString& button);
 
     bool findWindowId();
     bool awaitWindow(const QProcess& process, std::optional<QPoint> placement);
+    bool findControls();
+    bool awaitControlsPainted();
     bool awaitCanvas();
     bool readAnswers();
     void close(std::unique_ptr<QProcess>& process);
+
+    // What the window shows.
+    QRect placeOf(const Accessible& object) const;
+    QRect onWindow(const QRect& logical) const;
+    QRect column() const;
+    QRect canvasArea() const;
+    QRect answerArea() const;
 
     // Positions on the screen.
     bool click(QPoint onScreen);
@@ -66,7 +88,6 @@ private:
     QPoint parkingSpot() const;
     QPoint onScreen(QPoint logical) const;
 
-    bool waitFor(const std::function<bool()>& done) const;
     static QImage grab(const QRect& area);
     QImage screen() const;
     QImage windowShot() const;
@@ -87,8 +108,13 @@ private:
 
     std::unique_ptr<QProcess> app;
     QByteArray windowId;
+    // The window on the screen.
     QRect window;
-    Controls controls;
+    // The window in the accessibility tree, and its controls by name; the
+    // label has no name of its own.
+    Accessible frame;
+    QHash<QString, Accessible> buttons;
+    Accessible label;
     std::optional<QPoint> mark;
     std::optional<QLine> line;
     QString problem;
