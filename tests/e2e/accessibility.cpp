@@ -1,5 +1,7 @@
 #include "accessibility.h"
 
+#include <QStringList>
+
 #include <atspi/atspi.h>
 
 #include <memory>
@@ -40,6 +42,19 @@ QString property(AtspiAccessible* object, gchar* (*get)(AtspiAccessible*, GError
     GError* error = nullptr;
     gchar* value = get(object, &error);
     return taken(value, error);
+}
+
+AtspiStateType atspiState(Accessible::State state)
+{
+    switch (state) {
+    case Accessible::State::Active:
+        return ATSPI_STATE_ACTIVE;
+    case Accessible::State::Focused:
+        return ATSPI_STATE_FOCUSED;
+    case Accessible::State::Pressed:
+        return ATSPI_STATE_PRESSED;
+    }
+    return ATSPI_STATE_INVALID;
 }
 
 } // namespace
@@ -127,6 +142,14 @@ QString Accessible::text() const
     return taken(characters, error);
 }
 
+bool Accessible::has(State state) const
+{
+    if (isNull())
+        return false;
+    const Owned<AtspiStateSet> states(atspi_accessible_get_state_set(object));
+    return states && atspi_state_set_contains(states.get(), atspiState(state));
+}
+
 QRect Accessible::extents() const
 {
     if (isNull())
@@ -155,6 +178,34 @@ QList<Accessible> Accessible::children() const
             children.append(child);
     }
     return children;
+}
+
+bool Accessible::doAction(const QString& action, QString* error) const
+{
+    const Owned<AtspiAction> actions(isNull() ? nullptr : atspi_accessible_get_action_iface(object));
+    if (!actions) {
+        *error = QStringLiteral("\"%1\" has no actions").arg(name());
+        return false;
+    }
+    GError* failure = nullptr;
+    const gint count = atspi_action_get_n_actions(actions.get(), &failure);
+    g_clear_error(&failure);
+    QStringList offered;
+    for (gint i = 0; i < count; ++i) {
+        gchar* offeredName = atspi_action_get_action_name(actions.get(), i, &failure);
+        offered += taken(offeredName, failure);
+        if (offered.last() != action)
+            continue;
+        if (atspi_action_do_action(actions.get(), i, &failure))
+            return true;
+        *error = QStringLiteral("the action \"%1\" of \"%2\" failed: %3")
+                     .arg(action, name(), failure ? QString::fromUtf8(failure->message) : QString());
+        g_clear_error(&failure);
+        return false;
+    }
+    *error = QStringLiteral("\"%1\" has no action \"%2\", only \"%3\"")
+                 .arg(name(), action, offered.join(QStringLiteral("\", \"")));
+    return false;
 }
 
 QString Accessible::describe(int depth) const

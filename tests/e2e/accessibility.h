@@ -15,6 +15,8 @@ struct _AtspiAccessible;
 class Accessible
 {
 public:
+    enum class State { Active, Focused, Pressed };
+
     Accessible() = default;
     Accessible(const Accessible& other);
     Accessible& operator=(const Accessible& other);
@@ -33,6 +35,7 @@ public:
     // What a screen reader reads out: the object's text where it has the
     // Text interface, its name otherwise.
     QString text() const;
+    bool has(State state) const;
     // Where the object lies on the screen as its application knows it, in
     // logical pixels; empty when it has no extents. A Wayland client knows
     // not where its window lies, and takes it to be at the screen's corner.
@@ -55,6 +58,10 @@ public:
     {
         return find([&](const Accessible& object) { return object.name() == wanted; });
     }
+
+    // Runs the action called action, such as "Press"; false, with the
+    // reason in error, when the object has none such or it fails.
+    bool doAction(const QString& action, QString* error) const;
 
     // The subtree, one object to a line, for failure messages.
     QString describe(int depth = 0) const;

@@ -1,8 +1,9 @@
 // The desktop test. Runs the installed program on a desktop of its own and
-// works it with the mouse as a person would. One run is one case: X11 at a
+// uses it as people do: with the mouse, from the keyboard and through the
+// accessibility tree. One run is one case: X11 at a
 // QT_SCALE_FACTOR, or Wayland (weston nested in the Xvfb) at an output
-// scale, left to right or, with --reverse, right to left, running the test
-// functions named after the program.
+// scale, left to right or, with --reverse, right to left; the test functions
+// named after the program choose the ways of use.
 //
 // Usage: orvetta-e2e [--wayland] [--scale S] [--reverse] [--screenshot FILE.png]
 //                    PROGRAM [Qt Test options and test functions]

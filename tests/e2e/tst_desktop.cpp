@@ -321,6 +321,38 @@ void tst_Desktop::sideOfTheLine()
     }
 }
 
+// One row to each way the keyboard presses a button. The point and the line
+// are given with the mouse.
+void tst_Desktop::keyboard_data()
+{
+    QTest::addColumn<QString>("pressKey");
+
+    QTest::newRow("Tab and Space") << QStringLiteral("space");
+}
+
+void tst_Desktop::keyboard()
+{
+    QFETCH(QString, pressKey);
+
+    QVERIFY2(open(), qPrintable(problem));
+    QVERIFY2(focusWindow(), qPrintable(problem));
+    const std::optional<QString> shown = drawAndAnalyze(QLine(100, 200, 300, 100), QPoint(150, 100),
+        [&](const QString& button) { return pressByKey(button, pressKey); });
+    QVERIFY2(shown, qPrintable(problem));
+    QCOMPARE(*shown, QStringLiteral("vlevo"));
+}
+
+// The buttons pressed as assistive technologies press them, by their
+// accessible action.
+void tst_Desktop::accessibleActions()
+{
+    QVERIFY2(open(), qPrintable(problem));
+    const std::optional<QString> shown = drawAndAnalyze(QLine(100, 200, 300, 100), QPoint(250, 250),
+        [this](const QString& button) { return pressByAction(button); });
+    QVERIFY2(shown, qPrintable(problem));
+    QCOMPARE(*shown, QStringLiteral("vpravo"));
+}
+
 bool tst_Desktop::open()
 {
     app = std::make_unique<QProcess>();
@@ -336,6 +368,18 @@ bool tst_Desktop::open()
         placement = x11Placement;
     }
     return awaitWindow(*app, placement) && findControls() && awaitControlsPainted();
+}
+
+// Gives the window the keyboard focus, as a desktop gives it to the window
+// it opens: weston does so itself, on X11 the test does, for want of a
+// window manager.
+bool tst_Desktop::focusWindow()
+{
+    if (!session.options().wayland
+        && !xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::fromLatin1(windowId)}))
+        return false;
+    return QTest::qWaitFor([&] { return frame.has(Accessible::State::Active) && !focusedName().isEmpty(); }, timeoutMs)
+        || fail(QStringLiteral("the window does not take the keyboard focus"));
 }
 
 // Draws the line and places the point with the mouse, pressing the buttons
@@ -392,6 +436,39 @@ std::optional<QString> tst_Desktop::analyze(const PressButton& press)
 bool tst_Desktop::clickButton(const QString& button)
 {
     return click(window.topLeft() + onWindow(placeOf(buttons.value(button))).center());
+}
+
+bool tst_Desktop::pressByAction(const QString& button)
+{
+    const Accessible target = buttons.value(button);
+    if (!target.doAction(QStringLiteral("Press"), &problem))
+        return false;
+    // The action animates a click, which lands when the button comes up; a
+    // mouse press before that would be lost.
+    return QTest::qWaitFor([&] { return !target.has(Accessible::State::Pressed); }, timeoutMs)
+        || fail(QStringLiteral("\"%1\" stays pressed after its action").arg(button));
+}
+
+bool tst_Desktop::pressByKey(const QString& button, const QString& key)
+{
+    return tabTo(button) && xdotool({QStringLiteral("key"), key});
+}
+
+// Moves the keyboard focus onto the button with Tab, each press once the
+// focus has moved.
+bool tst_Desktop::tabTo(const QString& button)
+{
+    for (qsizetype presses = 0;; ++presses) {
+        const QString from = focusedName();
+        if (from == button)
+            return true;
+        if (presses == buttons.size())
+            return fail(QStringLiteral("Tab does not bring the focus onto \"%1\"").arg(button));
+        if (!xdotool({QStringLiteral("key"), QStringLiteral("Tab")}))
+            return false;
+        if (!QTest::qWaitFor([&] { return focusedName() != from; }, timeoutMs))
+            return fail(QStringLiteral("Tab does not move the focus from \"%1\"").arg(from));
+    }
 }
 
 // The program's one visible X11 window.
@@ -600,6 +677,11 @@ QRect tst_Desktop::canvasArea() const
 QRect tst_Desktop::answerArea() const
 {
     return onWindow(placeOf(label)).adjusted(-slack, -slack, slack, slack);
+}
+
+QString tst_Desktop::focusedName() const
+{
+    return frame.find([](const Accessible& object) { return object.has(Accessible::State::Focused); }).name();
 }
 
 bool tst_Desktop::click(QPoint onScreen)

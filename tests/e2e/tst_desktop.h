@@ -20,10 +20,11 @@
 
 class Session;
 
-// The installed application on a desktop of its own, worked with the mouse
-// as a person would. The controls are found, and the label read, in the
-// accessibility tree, as a screen reader does; what the screen shows is
-// checked against it. Every test opens a fresh window.
+// The installed application on a desktop of its own, used as people use it:
+// with the mouse, from the keyboard, and through the accessibility tree as
+// assistive technologies do. The controls
+// are found, and the label read, in the accessibility tree; what the screen
+// shows is checked against it. Every test opens a fresh window.
 //
 // Positions given as QPoint or QLine, and the extents of the accessibility
 // tree, are in the window's logical pixels; rectangles on the screen are in
@@ -48,6 +49,9 @@ private slots:
     void identifiesItself();
     void sideOfTheLine_data();
     void sideOfTheLine();
+    void keyboard_data();
+    void keyboard();
+    void accessibleActions();
 
 private:
     // Presses the button of that name in some way; false, with what went
@@ -58,11 +62,16 @@ private:
     // the accessibility tree shows its effect, and returns false, with what
     // went wrong in problem, when it does not.
     bool open();
+    bool focusWindow();
     std::optional<QString> drawAndAnalyze(QLine drawn, QPoint corner, const PressButton& press);
     bool drawLine(QLine drawn, const PressButton& press);
     bool placePoint(QPoint corner, const PressButton& press);
     std::optional<QString> analyze(const PressButton& press);
+    // Ways of pressing a button.
     bool clickButton(const QString& button);
+    bool pressByAction(const QString& button);
+    bool pressByKey(const QString& button, const QString& key);
+    bool tabTo(const QString& button);
 
     bool findWindowId();
     bool awaitWindow(const QProcess& process, std::optional<QPoint> placement);
@@ -78,6 +87,7 @@ private:
     QRect column() const;
     QRect canvasArea() const;
     QRect answerArea() const;
+    QString focusedName() const;
 
     // Positions on the screen.
     bool click(QPoint onScreen);
