@@ -1,6 +1,6 @@
 // The desktop test. Runs the installed program on a desktop of its own and
-// uses it as people do: with the mouse, from the keyboard and through the
-// accessibility tree. One run is one case: X11 at a
+// uses it as people do: with the mouse, from the keyboard, through the
+// accessibility tree and with a screen reader. One run is one case: X11 at a
 // QT_SCALE_FACTOR, or Wayland (weston nested in the Xvfb) at an output
 // scale, left to right or, with --reverse, right to left; the test functions
 // named after the program choose the ways of use.

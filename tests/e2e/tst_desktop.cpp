@@ -1,6 +1,7 @@
 #include "tst_desktop.h"
 
 #include "canvasreference.h"
+#include "screenreader.h"
 #include "screenreading.h"
 #include "session.h"
 
@@ -180,7 +181,10 @@ void tst_Desktop::cleanup()
             qWarning("the window's accessibility tree:\n%s", qPrintable(frame.describe()));
         if (app && session.options().wayland)
             qWarning("the program's protocol log is saved in %s", qPrintable(saveLog(name, app->readAll())));
+        if (orca)
+            qWarning("Orca's log is saved in %s", qPrintable(saveLog(name + QStringLiteral("-orca"), orca->log())));
     }
+    orca.reset();
     close(app);
 }
 
@@ -353,6 +357,27 @@ void tst_Desktop::accessibleActions()
     QCOMPARE(*shown, QStringLiteral("vpravo"));
 }
 
+// What Orca says as the keyboard focus moves through the window.
+void tst_Desktop::screenReader()
+{
+    const auto onButton = [](const QString& button) { return button + QStringLiteral(" push button."); };
+    orca = std::make_unique<ScreenReader>(session);
+    QVERIFY2(orca->start(&problem), qPrintable(problem));
+    QVERIFY2(open(), qPrintable(problem));
+    // The focus lands on Point as the window takes it; Orca is heard out
+    // before each Tab, as it would skip what the next move makes stale.
+    qsizetype heard = orca->spoken().size();
+    QVERIFY2(focusWindow(), qPrintable(problem));
+    QVERIFY2(awaitSpoken(onButton(pointButton), heard), qPrintable(problem));
+    // Tab moves it down the column and round.
+    for (const QString& button : {lineButton, analyzeButton, pointButton}) {
+        heard = orca->spoken().size();
+        QVERIFY2(tabTo(button), qPrintable(problem));
+        QVERIFY2(awaitSpoken(onButton(button), heard), qPrintable(problem));
+    }
+    QVERIFY2(orca->stop(&problem), qPrintable(problem));
+}
+
 bool tst_Desktop::open()
 {
     app = std::make_unique<QProcess>();
@@ -469,6 +494,14 @@ bool tst_Desktop::tabTo(const QString& button)
         if (!QTest::qWaitFor([&] { return focusedName() != from; }, timeoutMs))
             return fail(QStringLiteral("Tab does not move the focus from \"%1\"").arg(from));
     }
+}
+
+bool tst_Desktop::awaitSpoken(const QString& utterance, qsizetype since)
+{
+    if (QTest::qWaitFor([&] { return orca->spoken().mid(since).contains(utterance); }, timeoutMs))
+        return true;
+    return fail(QStringLiteral("Orca does not say \"%1\"; it says \"%2\"")
+                    .arg(utterance, orca->spoken().mid(since).join(QStringLiteral("\", \""))));
 }
 
 // The program's one visible X11 window.

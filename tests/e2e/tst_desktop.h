@@ -18,11 +18,12 @@
 #include <memory>
 #include <optional>
 
+class ScreenReader;
 class Session;
 
 // The installed application on a desktop of its own, used as people use it:
-// with the mouse, from the keyboard, and through the accessibility tree as
-// assistive technologies do. The controls
+// with the mouse, from the keyboard, through the accessibility tree as
+// assistive technologies do, and with the screen reader Orca. The controls
 // are found, and the label read, in the accessibility tree; what the screen
 // shows is checked against it. Every test opens a fresh window.
 //
@@ -52,6 +53,7 @@ private slots:
     void keyboard_data();
     void keyboard();
     void accessibleActions();
+    void screenReader();
 
 private:
     // Presses the button of that name in some way; false, with what went
@@ -72,6 +74,7 @@ private:
     bool pressByAction(const QString& button);
     bool pressByKey(const QString& button, const QString& key);
     bool tabTo(const QString& button);
+    bool awaitSpoken(const QString& utterance, qsizetype since);
 
     bool findWindowId();
     bool awaitWindow(const QProcess& process, std::optional<QPoint> placement);
@@ -117,6 +120,7 @@ private:
     QRect screenArea;
 
     std::unique_ptr<QProcess> app;
+    std::unique_ptr<ScreenReader> orca;
     QByteArray windowId;
     // The window on the screen.
     QRect window;
