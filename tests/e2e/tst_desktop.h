@@ -60,9 +60,10 @@ private:
     // wrong in problem, when it cannot.
     using PressButton = std::function<bool(const QString& button)>;
 
-    // The actions of a person at the window. Each waits until the screen or
-    // the accessibility tree shows its effect, and returns false, with what
-    // went wrong in problem, when it does not.
+    // The actions of a person at the window. Each waits for its effect where
+    // the screen, the accessibility tree or Orca shows one (choosing a mode
+    // shows none yet), and returns false, with what went wrong in problem,
+    // when it does not come.
     bool open();
     bool focusWindow();
     std::optional<QString> drawAndAnalyze(QLine drawn, QPoint corner, const PressButton& press);
