@@ -480,20 +480,21 @@ bool tst_Desktop::pressByKey(const QString& button, const QString& key)
 }
 
 // Moves the keyboard focus onto the button with Tab, each press once the
-// focus has moved.
+// focus has moved, and at most once round the window.
 bool tst_Desktop::tabTo(const QString& button)
 {
-    for (qsizetype presses = 0;; ++presses) {
-        const QString from = focusedName();
-        if (from == button)
-            return true;
-        if (presses == buttons.size())
-            return fail(QStringLiteral("Tab does not bring the focus onto \"%1\"").arg(button));
+    QStringList visited;
+    for (QString from = focusedName(); from != button; from = focusedName()) {
+        if (visited.contains(from))
+            return fail(QStringLiteral("Tab takes the focus round \"%1\" but not onto \"%2\"")
+                            .arg(visited.join(QStringLiteral("\", \"")), button));
+        visited += from;
         if (!xdotool({QStringLiteral("key"), QStringLiteral("Tab")}))
             return false;
         if (!QTest::qWaitFor([&] { return focusedName() != from; }, timeoutMs))
             return fail(QStringLiteral("Tab does not move the focus from \"%1\"").arg(from));
     }
+    return true;
 }
 
 bool tst_Desktop::awaitSpoken(const QString& utterance, qsizetype since)
