@@ -17,6 +17,7 @@ test_packages=(
     clang libclang-rt-14-dev
     libgmp-dev libcgal-dev libbenchmark-dev
     xdotool x11-utils weston
+    at-spi2-core dbus-daemon libatspi2.0-dev orca
     desktop-file-utils appstream lintian
     qt6-svg-dev
     qemu-user jq

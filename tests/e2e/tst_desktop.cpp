@@ -1,10 +1,11 @@
 #include "tst_desktop.h"
 
 #include "canvasreference.h"
+#include "screenreader.h"
+#include "screenreading.h"
 #include "session.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,9 +23,13 @@ namespace {
 
 const QString appId = QStringLiteral(ORVETTA_APP_ID);
 const QString windowTitle = QStringLiteral("Orvetta Position");
+// The buttons by their accessible names, top to bottom.
+const QString pointButton = QStringLiteral("Point");
+const QString lineButton = QStringLiteral("Line");
+const QString analyzeButton = QStringLiteral("Analyze");
+const QStringList buttonNames{pointButton, lineButton, analyzeButton};
 constexpr QSize windowSize(600, 400);
 constexpr int timeoutMs = 20000;
-constexpr int pollIntervalMs = 20;
 constexpr int dragSteps = 12;
 // Where the window is moved to on X11, as a window manager would place it:
 // away from the screen's corner, so that window and screen positions differ.
@@ -35,9 +40,22 @@ QString describe(QPoint p)
     return QStringLiteral("(%1, %2)").arg(p.x()).arg(p.y());
 }
 
+QString describe(const QRect& r)
+{
+    return QStringLiteral("(%1, %2) to (%3, %4)").arg(r.left()).arg(r.top()).arg(r.right()).arg(r.bottom());
+}
+
 QRgb windowColour()
 {
     return QApplication::palette().color(QPalette::Window).rgb();
+}
+
+// Whether each edge of seen lies within slack of that of expected.
+bool near(const QRect& seen, const QRect& expected, int slack)
+{
+    return !seen.isNull() && qAbs(seen.left() - expected.left()) <= slack
+        && qAbs(seen.top() - expected.top()) <= slack && qAbs(seen.right() - expected.right()) <= slack
+        && qAbs(seen.bottom() - expected.bottom()) <= slack;
 }
 
 // The quoted values of one line of xprop's output, such as
@@ -107,15 +125,19 @@ tst_Desktop::~tst_Desktop() = default;
 void tst_Desktop::initTestCase()
 {
     qInfo("case %s: %s", qPrintable(session.name()), qPrintable(program));
+    // Before any program starts, so that it finds the accessibility bus up.
+    QVERIFY2(Accessible::connectToBus(&problem), qPrintable(problem));
     screenArea = QGuiApplication::primaryScreen()->geometry();
     if (session.options().wayland) {
         // Weston's output shows as a window of the Xvfb once it paints its background.
         const QSize output = session.outputSize();
         QRect background;
-        const bool shown = waitFor([&] {
-            background = boxOf(screen(), session.background());
-            return background.size() == output;
-        });
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                background = boxOf(screen(), session.background());
+                return background.size() == output;
+            },
+            timeoutMs);
         if (!shown)
             QFAIL(qPrintable(
                 QStringLiteral("weston's output of %1 x %2 pixels shows no background; the screen is saved in %3")
@@ -140,6 +162,9 @@ void tst_Desktop::init()
 {
     windowId.clear();
     window = QRect();
+    frame = Accessible();
+    buttons.clear();
+    label = Accessible();
     mark.reset();
     line.reset();
     problem.clear();
@@ -152,9 +177,14 @@ void tst_Desktop::cleanup()
         if (const char* tag = QTest::currentDataTag())
             name += QLatin1Char('-') + QString::fromLatin1(tag).replace(QLatin1Char(' '), QLatin1Char('-'));
         qWarning("the screen is saved in %s", qPrintable(saveScreen(name)));
+        if (!frame.isNull())
+            qWarning("the window's accessibility tree:\n%s", qPrintable(frame.describe()));
         if (app && session.options().wayland)
             qWarning("the program's protocol log is saved in %s", qPrintable(saveLog(name, app->readAll())));
+        if (orca)
+            qWarning("Orca's log is saved in %s", qPrintable(saveLog(name + QStringLiteral("-orca"), orca->log())));
     }
+    orca.reset();
     close(app);
 }
 
@@ -186,41 +216,52 @@ void tst_Desktop::answersCanBeToldApart()
     QCOMPARE(reader.read(blank, background), std::optional<QString>(QString()));
 }
 
+// The layout as the accessibility tree tells it, in logical pixels, in which
+// it is exact at every scale; open() has checked that the screen shows the
+// buttons where the tree has them.
 void tst_Desktop::windowOpensAsDesigned()
 {
     QVERIFY2(open(), qPrintable(problem));
     QCOMPARE(window.size(), windowSize * scale);
+    QCOMPARE(frame.extents().size(), windowSize);
 
-    const QRect inside(QPoint(0, 0), window.size());
-    // Right to left, the column of buttons stands on the left.
+    const QRect inside(QPoint(0, 0), windowSize);
+    const QRect point = placeOf(buttons.value(pointButton));
+    const QRect lineAt = placeOf(buttons.value(lineButton));
+    const QRect answer = placeOf(label);
+    const QRect analyze = placeOf(buttons.value(analyzeButton));
+    // Right to left, the column stands on the left.
     if (session.options().reverse)
-        QVERIFY2(controls.point.right() < inside.center().x(), "the buttons are not on the left");
+        QVERIFY2(point.right() < inside.center().x(), "the buttons are not on the left");
     else
-        QVERIFY2(controls.point.left() > inside.center().x(), "the buttons are not on the right");
-    const int sideMargin = session.options().reverse ? controls.point.left() : inside.right() - controls.point.right();
+        QVERIFY2(point.left() > inside.center().x(), "the buttons are not on the right");
+    const int sideMargin = session.options().reverse ? point.left() : inside.right() - point.right();
     const struct
     {
         const char* what;
         int one;
         int other;
     } alike[] = {
-        {"the left edges of Line and Point", controls.line.left(), controls.point.left()},
-        {"the left edges of Analyze and Point", controls.analyze.left(), controls.point.left()},
-        {"the right edges of Line and Point", controls.line.right(), controls.point.right()},
-        {"the right edges of Analyze and Point", controls.analyze.right(), controls.point.right()},
+        {"the left edges of Line and Point", lineAt.left(), point.left()},
+        {"the left edges of the label and Point", answer.left(), point.left()},
+        {"the left edges of Analyze and Point", analyze.left(), point.left()},
+        {"the right edges of Line and Point", lineAt.right(), point.right()},
+        {"the right edges of the label and Point", answer.right(), point.right()},
+        {"the right edges of Analyze and Point", analyze.right(), point.right()},
+        {"the spacings below Point and below Line", lineAt.top() - point.bottom(), answer.top() - lineAt.bottom()},
         // The gap pushes "Analyze" down to the bottom margin, as far from the
         // bottom edge as "Point" is from the top.
-        {"the bottom and top margins", inside.bottom() - controls.analyze.bottom(), controls.point.top()},
-        {"the side and top margins", sideMargin, controls.point.top()},
+        {"the bottom and top margins", inside.bottom() - analyze.bottom(), point.top()},
+        {"the side and top margins", sideMargin, point.top()},
     };
     for (const auto& [what, one, other] : alike)
-        QVERIFY2(qAbs(one - other) <= slack,
-            qPrintable(QStringLiteral("%1 differ: %2 and %3").arg(what).arg(one).arg(other)));
+        QVERIFY2(one == other, qPrintable(QStringLiteral("%1 differ: %2 and %3").arg(what).arg(one).arg(other)));
+    QVERIFY2(answer.bottom() < analyze.top(), "the label does not stand above Analyze");
 
+    QCOMPARE(label.text(), QString());
     const QImage shot = windowShot();
-    QCOMPARE(reader.read(shot.copy(controls.answerArea), controls.background), std::optional<QString>(QString()));
-    const QString blank
-        = canvasDifference(shot, controls.canvasArea, expectedCanvas(std::nullopt, std::nullopt, scale), slack);
+    QCOMPARE(reader.read(shot.copy(answerArea()), windowColour()), std::optional<QString>(QString()));
+    const QString blank = canvasDifference(shot, canvasArea(), expectedCanvas(std::nullopt, std::nullopt, scale), slack);
     QVERIFY2(blank.isEmpty(), qPrintable(QStringLiteral("the fresh canvas is not blank: ") + blank));
 }
 
@@ -266,6 +307,7 @@ void tst_Desktop::sideOfTheLine_data()
     QTest::newRow("reversed line swaps the sides") << QLine(300, 100, 100, 200) << QPoint(150, 100) << "vpravo";
 }
 
+// With the mouse alone.
 void tst_Desktop::sideOfTheLine()
 {
     QFETCH(QLine, line);
@@ -273,15 +315,67 @@ void tst_Desktop::sideOfTheLine()
     QFETCH(QString, answer);
 
     QVERIFY2(open(), qPrintable(problem));
-    QVERIFY2(drawLine(line), qPrintable(problem));
-    QVERIFY2(placePoint(point), qPrintable(problem));
-    const std::optional<QString> shown = analyze();
+    const std::optional<QString> shown
+        = drawAndAnalyze(line, point, [this](const QString& button) { return clickButton(button); });
     QVERIFY2(shown, qPrintable(problem));
     QCOMPARE(*shown, answer);
     if (!screenshotFile.isEmpty()) {
         QVERIFY2(windowShot().save(screenshotFile), qPrintable("cannot save " + screenshotFile));
         qInfo("saved %s", qPrintable(screenshotFile));
     }
+}
+
+// One row to each way the keyboard presses a button. The point and the line
+// are given with the mouse.
+void tst_Desktop::keyboard_data()
+{
+    QTest::addColumn<QString>("pressKey");
+
+    QTest::newRow("Tab and Space") << QStringLiteral("space");
+}
+
+void tst_Desktop::keyboard()
+{
+    QFETCH(QString, pressKey);
+
+    QVERIFY2(open(), qPrintable(problem));
+    QVERIFY2(focusWindow(), qPrintable(problem));
+    const std::optional<QString> shown = drawAndAnalyze(QLine(100, 200, 300, 100), QPoint(150, 100),
+        [&](const QString& button) { return pressByKey(button, pressKey); });
+    QVERIFY2(shown, qPrintable(problem));
+    QCOMPARE(*shown, QStringLiteral("vlevo"));
+}
+
+// The buttons pressed as assistive technologies press them, by their
+// accessible action.
+void tst_Desktop::accessibleActions()
+{
+    QVERIFY2(open(), qPrintable(problem));
+    const std::optional<QString> shown = drawAndAnalyze(QLine(100, 200, 300, 100), QPoint(250, 250),
+        [this](const QString& button) { return pressByAction(button); });
+    QVERIFY2(shown, qPrintable(problem));
+    QCOMPARE(*shown, QStringLiteral("vpravo"));
+}
+
+// What Orca says as the keyboard focus moves through the window.
+void tst_Desktop::screenReader()
+{
+    const auto onButton = [](const QString& button) { return button + QStringLiteral(" push button."); };
+    orca = std::make_unique<ScreenReader>(session);
+    QVERIFY2(orca->start(&problem), qPrintable(problem));
+    QVERIFY2(open(), qPrintable(problem));
+    // The focus lands on Point as the window takes it; Orca is heard out
+    // before each Tab, as it would skip what the next move makes stale.
+    qsizetype heard = orca->spoken().size();
+    QVERIFY2(focusWindow(), qPrintable(problem));
+    QVERIFY2(awaitSpoken(onButton(pointButton), heard), qPrintable(problem));
+    // Tab moves it down the column and round.
+    for (const QString& button : {lineButton, analyzeButton, pointButton}) {
+        heard = orca->spoken().size();
+        QVERIFY2(tabTo(button), qPrintable(problem));
+        QVERIFY2(awaitSpoken(onButton(button), heard), qPrintable(problem));
+    }
+    QVERIFY2(orca->stop(&problem), qPrintable(problem));
 }
 
 bool tst_Desktop::open()
@@ -298,17 +392,117 @@ bool tst_Desktop::open()
             return false;
         placement = x11Placement;
     }
-    if (!awaitWindow(*app, placement))
-        return false;
+    return awaitWindow(*app, placement) && findControls() && awaitControlsPainted();
+}
 
-    QString why;
-    const bool found = waitFor([&] {
-        const std::optional<Controls> seen = findControls(windowShot(), scale, &why);
-        if (seen)
-            controls = *seen;
-        return seen.has_value();
-    });
-    return found || fail(QStringLiteral("the window does not show its controls: ") + why);
+// Gives the window the keyboard focus, as a desktop gives it to the window
+// it opens: weston does so itself, on X11 the test does, for want of a
+// window manager.
+bool tst_Desktop::focusWindow()
+{
+    if (!session.options().wayland
+        && !xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::fromLatin1(windowId)}))
+        return false;
+    return QTest::qWaitFor([&] { return frame.has(Accessible::State::Active) && !focusedName().isEmpty(); }, timeoutMs)
+        || fail(QStringLiteral("the window does not take the keyboard focus"));
+}
+
+// Draws the line and places the point with the mouse, pressing the buttons
+// with press, then analyzes.
+std::optional<QString> tst_Desktop::drawAndAnalyze(QLine drawn, QPoint corner, const PressButton& press)
+{
+    if (!drawLine(drawn, press) || !placePoint(corner, press))
+        return std::nullopt;
+    return analyze(press);
+}
+
+bool tst_Desktop::drawLine(QLine drawn, const PressButton& press)
+{
+    if (!press(lineButton) || !drag(onScreen(drawn.p1()), onScreen(drawn.p2())))
+        return false;
+    line = drawn;
+    return awaitCanvas();
+}
+
+bool tst_Desktop::placePoint(QPoint corner, const PressButton& press)
+{
+    if (!press(pointButton) || !click(onScreen(corner)))
+        return false;
+    mark = corner;
+    return awaitCanvas();
+}
+
+// The answer as a screen reader reads it, once the screen shows it too.
+std::optional<QString> tst_Desktop::analyze(const PressButton& press)
+{
+    if (!press(analyzeButton))
+        return std::nullopt;
+    QString text;
+    std::optional<QString> drawn;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            text = label.text();
+            drawn = reader.read(windowShot().copy(answerArea()), windowColour());
+            return !text.isEmpty() && drawn == text;
+        },
+        timeoutMs);
+    if (shown)
+        return text;
+    if (text.isEmpty())
+        fail(QStringLiteral("the label's text stays empty after \"Analyze\""));
+    else if (!drawn)
+        fail(QStringLiteral("the label's text is \"%1\", but it shows none of the answers \"%2\"")
+                 .arg(text, AnswerReader::answers().join(QStringLiteral("\", \""))));
+    else
+        fail(QStringLiteral("the label's text is \"%1\", but it shows \"%2\"").arg(text, *drawn));
+    return std::nullopt;
+}
+
+bool tst_Desktop::clickButton(const QString& button)
+{
+    return click(window.topLeft() + onWindow(placeOf(buttons.value(button))).center());
+}
+
+bool tst_Desktop::pressByAction(const QString& button)
+{
+    const Accessible target = buttons.value(button);
+    if (!target.doAction(QStringLiteral("Press"), &problem))
+        return false;
+    // The action animates a click, which lands when the button comes up; a
+    // mouse press before that would be lost.
+    return QTest::qWaitFor([&] { return !target.has(Accessible::State::Pressed); }, timeoutMs)
+        || fail(QStringLiteral("\"%1\" stays pressed after its action").arg(button));
+}
+
+bool tst_Desktop::pressByKey(const QString& button, const QString& key)
+{
+    return tabTo(button) && xdotool({QStringLiteral("key"), key});
+}
+
+// Moves the keyboard focus onto the button with Tab, each press once the
+// focus has moved, and at most once round the window.
+bool tst_Desktop::tabTo(const QString& button)
+{
+    QStringList visited;
+    for (QString from = focusedName(); from != button; from = focusedName()) {
+        if (visited.contains(from))
+            return fail(QStringLiteral("Tab takes the focus round \"%1\" but not onto \"%2\"")
+                            .arg(visited.join(QStringLiteral("\", \"")), button));
+        visited += from;
+        if (!xdotool({QStringLiteral("key"), QStringLiteral("Tab")}))
+            return false;
+        if (!QTest::qWaitFor([&] { return focusedName() != from; }, timeoutMs))
+            return fail(QStringLiteral("Tab does not move the focus from \"%1\"").arg(from));
+    }
+    return true;
+}
+
+bool tst_Desktop::awaitSpoken(const QString& utterance, qsizetype since)
+{
+    if (QTest::qWaitFor([&] { return orca->spoken().mid(since).contains(utterance); }, timeoutMs))
+        return true;
+    return fail(QStringLiteral("Orca does not say \"%1\"; it says \"%2\"")
+                    .arg(utterance, orca->spoken().mid(since).join(QStringLiteral("\", \""))));
 }
 
 // The program's one visible X11 window.
@@ -319,9 +513,12 @@ bool tst_Desktop::findWindowId()
     const QStringList search{QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
         QString::number(app->processId())};
     // xdotool fails as long as it finds nothing.
-    if (!waitFor([&] {
-            return app->state() == QProcess::NotRunning || runTool(QStringLiteral("xdotool"), search, &found, &error);
-        }))
+    if (!QTest::qWaitFor(
+            [&] {
+                return app->state() == QProcess::NotRunning
+                    || runTool(QStringLiteral("xdotool"), search, &found, &error);
+            },
+            timeoutMs))
         return fail(
             QStringLiteral("%1 showed no window within %2 s: %3").arg(program).arg(timeoutMs / 1000).arg(error));
     const QList<QByteArray> ids = found.trimmed().split('\n');
@@ -337,13 +534,15 @@ bool tst_Desktop::awaitWindow(const QProcess& process, std::optional<QPoint> pla
 {
     QRect seen;
     bool ended = false;
-    const bool settled = waitFor([&] {
-        ended = process.state() == QProcess::NotRunning;
-        const QRect box = boxOf(screen(), windowColour()).translated(screenArea.topLeft());
-        const bool still = !box.isEmpty() && box == seen && (!placement || box.topLeft() == *placement);
-        seen = box;
-        return ended || still;
-    });
+    const bool settled = QTest::qWaitFor(
+        [&] {
+            ended = process.state() == QProcess::NotRunning;
+            const QRect box = boxOf(screen(), windowColour()).translated(screenArea.topLeft());
+            const bool still = !box.isEmpty() && box == seen && (!placement || box.topLeft() == *placement);
+            seen = box;
+            return ended || still;
+        },
+        timeoutMs);
     if (ended)
         return fail(QStringLiteral("%1 ended before it showed a window (exit code %2)")
                         .arg(process.program())
@@ -357,37 +556,57 @@ bool tst_Desktop::awaitWindow(const QProcess& process, std::optional<QPoint> pla
     return xdotool(enter(parkingSpot()));
 }
 
-bool tst_Desktop::drawLine(QLine drawn)
+// Finds the window and its controls in the accessibility tree, once the
+// program has joined it: the buttons by their names, the label, which has
+// none of its own, as the window's one label.
+bool tst_Desktop::findControls()
 {
-    if (!click(window.topLeft() + controls.line.center()) || !drag(onScreen(drawn.p1()), onScreen(drawn.p2())))
-        return false;
-    line = drawn;
-    return awaitCanvas();
+    const qint64 pid = app->processId();
+    const bool found = QTest::qWaitFor(
+        [&] {
+            frame = Accessible::application(pid).findNamed(windowTitle);
+            buttons.clear();
+            for (const QString& name : buttonNames) {
+                if (const Accessible button = frame.findNamed(name); !button.isNull())
+                    buttons.insert(name, button);
+            }
+            label = frame.find([](const Accessible& object) { return object.roleName() == QLatin1String("label"); });
+            return buttons.size() == buttonNames.size() && !label.isNull();
+        },
+        timeoutMs);
+    if (found)
+        return true;
+    const Accessible application = Accessible::application(pid);
+    return fail(application.isNull()
+            ? QStringLiteral("%1 does not join the accessibility tree").arg(program)
+            : QStringLiteral("the accessibility tree has not the window \"%1\" with the buttons \"%2\" and a label:\n%3")
+                  .arg(windowTitle, buttonNames.join(QStringLiteral("\", \"")), application.describe()));
 }
 
-bool tst_Desktop::placePoint(QPoint corner)
+// Waits until the screen shows each button where the accessibility tree has
+// it: what the button paints fills its extents.
+bool tst_Desktop::awaitControlsPainted()
 {
-    if (!click(window.topLeft() + controls.point.center()) || !click(onScreen(corner)))
-        return false;
-    mark = corner;
-    return awaitCanvas();
-}
-
-std::optional<QString> tst_Desktop::analyze()
-{
-    if (!click(window.topLeft() + controls.analyze.center()))
-        return std::nullopt;
-    std::optional<QString> answer;
-    const bool shown = waitFor([&] {
-        answer = reader.read(windowShot().copy(controls.answerArea), controls.background);
-        return answer && !answer->isEmpty();
-    });
-    if (shown)
-        return answer;
-    fail(answer ? QStringLiteral("the label stays empty after \"Analyze\"")
-                : QStringLiteral("the label shows none of the answers \"%1\"")
-                      .arg(AnswerReader::answers().join(QStringLiteral("\", \""))));
-    return std::nullopt;
+    QStringList misplaced;
+    const bool painted = QTest::qWaitFor(
+        [&] {
+            const QImage shot = windowShot();
+            misplaced.clear();
+            for (const QString& name : buttonNames) {
+                const QRect expected = onWindow(placeOf(buttons.value(name)));
+                const QRect seen = inkBox(shot, expected.adjusted(-slack - 1, -slack - 1, slack + 1, slack + 1),
+                    windowColour());
+                if (!near(seen, expected, slack))
+                    misplaced += QStringLiteral("\"%1\" shows from %2 instead of %3")
+                                     .arg(name, describe(seen), describe(expected));
+            }
+            return misplaced.isEmpty();
+        },
+        timeoutMs);
+    return painted
+        || fail(QStringLiteral("the buttons do not show where the accessibility tree has them; in the window's "
+                               "device pixels, ")
+            + misplaced.join(QStringLiteral(", ")));
 }
 
 // Waits until the canvas shows what has been drawn, under the pointer.
@@ -395,10 +614,12 @@ bool tst_Desktop::awaitCanvas()
 {
     const QImage expected = expectedCanvas(mark, line, scale);
     QString difference;
-    if (waitFor([&] {
-            difference = canvasDifference(windowShot(), controls.canvasArea, expected, slack);
-            return difference.isEmpty();
-        }))
+    if (QTest::qWaitFor(
+            [&] {
+                difference = canvasDifference(windowShot(), canvasArea(), expected, slack);
+                return difference.isEmpty();
+            },
+            timeoutMs))
         return true;
     QStringList drawn;
     if (line)
@@ -426,12 +647,14 @@ bool tst_Desktop::readAnswers()
                         .arg(scale));
     QList<QList<QImage>> previous;
     QString why;
-    const bool settled = waitFor([&] {
-        const bool taken = reader.take(windowShot(), scale, &why);
-        const bool same = taken && reader.renderings() == previous;
-        previous = reader.renderings();
-        return same;
-    });
+    const bool settled = QTest::qWaitFor(
+        [&] {
+            const bool taken = reader.take(windowShot(), scale, &why);
+            const bool same = taken && reader.renderings() == previous;
+            previous = reader.renderings();
+            return same;
+        },
+        timeoutMs);
     close(sheet);
     return settled || fail(QStringLiteral("the answer sheet does not settle on the screen: ") + why);
 }
@@ -448,8 +671,51 @@ void tst_Desktop::close(std::unique_ptr<QProcess>& process)
         process->waitForFinished();
     }
     process.reset();
-    if (!waitFor([&] { return boxOf(screen(), windowColour()).isNull(); }))
+    if (!QTest::qWaitFor([&] { return boxOf(screen(), windowColour()).isNull(); }, timeoutMs))
         qWarning("a window stays on the screen after its program has ended");
+}
+
+// Where the object lies in the window, in logical pixels.
+QRect tst_Desktop::placeOf(const Accessible& object) const
+{
+    return object.extents().translated(-frame.extents().topLeft());
+}
+
+// The device pixels of the window that a rectangle of its logical ones covers.
+QRect tst_Desktop::onWindow(const QRect& logical) const
+{
+    return QRect(QPoint(qRound(logical.left() * scale), qRound(logical.top() * scale)),
+        QPoint(qRound((logical.right() + 1) * scale) - 1, qRound((logical.bottom() + 1) * scale) - 1));
+}
+
+// The column of buttons and the label, in logical pixels.
+QRect tst_Desktop::column() const
+{
+    QRect united = placeOf(label);
+    for (const Accessible& button : buttons)
+        united |= placeOf(button);
+    return united;
+}
+
+// Everything beside the column: the canvas with the window's margins, in
+// the window's device pixels.
+QRect tst_Desktop::canvasArea() const
+{
+    const QRect beside = onWindow(column());
+    const QRect inside(QPoint(0, 0), window.size());
+    return session.options().reverse ? QRect(QPoint(beside.right() + 1, 0), inside.bottomRight())
+                                     : QRect(inside.topLeft(), QPoint(beside.left() - 1, inside.bottom()));
+}
+
+// Where the label shows its text, in the window's device pixels.
+QRect tst_Desktop::answerArea() const
+{
+    return onWindow(placeOf(label)).adjusted(-slack, -slack, slack, slack);
+}
+
+QString tst_Desktop::focusedName() const
+{
+    return frame.find([](const Accessible& object) { return object.has(Accessible::State::Focused); }).name();
 }
 
 bool tst_Desktop::click(QPoint onScreen)
@@ -510,17 +776,6 @@ QPoint tst_Desktop::parkingSpot() const
 QPoint tst_Desktop::onScreen(QPoint logical) const
 {
     return window.topLeft() + (QPointF(logical) * scale).toPoint();
-}
-
-bool tst_Desktop::waitFor(const std::function<bool()>& done) const
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(pollIntervalMs);
-    }
-    return true;
 }
 
 QImage tst_Desktop::grab(const QRect& area)

@@ -1,26 +1,35 @@
 #ifndef TST_DESKTOP_H
 #define TST_DESKTOP_H
 
+#include "accessibility.h"
 #include "answerreader.h"
-#include "screenreading.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QLine>
 #include <QObject>
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
+class ScreenReader;
 class Session;
 
-// The installed application on a desktop of its own, worked with the mouse
-// as a person would and checked by what the screen shows. Every test opens a
-// fresh window. Positions given as QPoint or QLine are in the window's
-// logical pixels; rectangles found on the screen are in device pixels.
+// The installed application on a desktop of its own, used as people use it:
+// with the mouse, from the keyboard, through the accessibility tree as
+// assistive technologies do, and with the screen reader Orca. The controls
+// are found, and the label read, in the accessibility tree; what the screen
+// shows is checked against it. Every test opens a fresh window.
+//
+// Positions given as QPoint or QLine, and the extents of the accessibility
+// tree, are in the window's logical pixels; rectangles on the screen are in
+// device pixels.
 class tst_Desktop : public QObject
 {
     Q_OBJECT
@@ -41,21 +50,48 @@ private slots:
     void identifiesItself();
     void sideOfTheLine_data();
     void sideOfTheLine();
+    void keyboard_data();
+    void keyboard();
+    void accessibleActions();
+    void screenReader();
 
 private:
-    // The actions of a person at the window. Each waits until the screen
-    // shows its effect, and returns false, with what went wrong in problem,
-    // when it does not.
+    // Presses the button of that name in some way; false, with what went
+    // wrong in problem, when it cannot.
+    using PressButton = std::function<bool(const QString& button)>;
+
+    // The actions of a person at the window. Each waits for its effect where
+    // the screen, the accessibility tree or Orca shows one (choosing a mode
+    // shows none yet), and returns false, with what went wrong in problem,
+    // when it does not come.
     bool open();
-    bool drawLine(QLine drawn);
-    bool placePoint(QPoint corner);
-    std::optional<QString> analyze();
+    bool focusWindow();
+    std::optional<QString> drawAndAnalyze(QLine drawn, QPoint corner, const PressButton& press);
+    bool drawLine(QLine drawn, const PressButton& press);
+    bool placePoint(QPoint corner, const PressButton& press);
+    std::optional<QString> analyze(const PressButton& press);
+    // Ways of pressing a button.
+    bool clickButton(const QString& button);
+    bool pressByAction(const QString& button);
+    bool pressByKey(const QString& button, const QString& key);
+    bool tabTo(const QString& button);
+    bool awaitSpoken(const QString& utterance, qsizetype since);
 
     bool findWindowId();
     bool awaitWindow(const QProcess& process, std::optional<QPoint> placement);
+    bool findControls();
+    bool awaitControlsPainted();
     bool awaitCanvas();
     bool readAnswers();
     void close(std::unique_ptr<QProcess>& process);
+
+    // What the window shows.
+    QRect placeOf(const Accessible& object) const;
+    QRect onWindow(const QRect& logical) const;
+    QRect column() const;
+    QRect canvasArea() const;
+    QRect answerArea() const;
+    QString focusedName() const;
 
     // Positions on the screen.
     bool click(QPoint onScreen);
@@ -66,7 +102,6 @@ private:
     QPoint parkingSpot() const;
     QPoint onScreen(QPoint logical) const;
 
-    bool waitFor(const std::function<bool()>& done) const;
     static QImage grab(const QRect& area);
     QImage screen() const;
     QImage windowShot() const;
@@ -86,9 +121,15 @@ private:
     QRect screenArea;
 
     std::unique_ptr<QProcess> app;
+    std::unique_ptr<ScreenReader> orca;
     QByteArray windowId;
+    // The window on the screen.
     QRect window;
-    Controls controls;
+    // The window in the accessibility tree, and its controls by name; the
+    // label has no name of its own.
+    Accessible frame;
+    QHash<QString, Accessible> buttons;
+    Accessible label;
     std::optional<QPoint> mark;
     std::optional<QLine> line;
     QString problem;
