@@ -13,14 +13,18 @@ run_packages=(
     xvfb xauth
     qt6-wayland
 )
+# The window's tests record its accessibility events through Qt's private
+# platform interface (qt6-base-private-dev), as Qt's own tests do.
 test_packages=(
     clang libclang-rt-14-dev
     libgmp-dev libcgal-dev libbenchmark-dev
     xdotool x11-utils weston
     desktop-file-utils appstream lintian
     qt6-svg-dev
+    qt6-base-private-dev
     qemu-user jq
     crossbuild-essential-arm64 qt6-base-dev:arm64 qt6-svg-dev:arm64 libgmp-dev:arm64
+    qt6-base-private-dev:arm64
     libstdc++-12-dev-ppc64el-cross libstdc++-12-dev-riscv64-cross
 )
 
