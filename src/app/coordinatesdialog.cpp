@@ -1,6 +1,7 @@
 #include "coordinatesdialog.h"
 
 #include "analysis.h"
+#include "announcer.h"
 #include "answers.h"
 #include "plainformula.h"
 
@@ -81,6 +82,7 @@ CoordinatesDialog::CoordinatesDialog(QWidget* parent)
     , exactAnswer(new QLabel(this))
     , plainAnswer(new QLabel(this))
     , buttons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Apply | QDialogButtonBox::Cancel, this))
+    , announcer(new Announcer(this))
 {
     setObjectName(QStringLiteral("coordinatesDialog"));
     setWindowTitle(tr("Coordinates"));
@@ -88,7 +90,9 @@ CoordinatesDialog::CoordinatesDialog(QWidget* parent)
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(tr("x"), this), 0, 1);
     grid->addWidget(new QLabel(tr("y"), this), 0, 2);
-    const std::array<QString, 3> rows{tr("&Point"), tr("Line &start"), tr("Line &end")};
+    // The row's title is no buddy of its fields: screen readers would take it
+    // for the name of the first one.
+    const std::array<QString, 3> rows{tr("Point"), tr("Line start"), tr("Line end")};
     const std::array<const char*, 6> names{"pointX", "pointY", "startX", "startY", "endX", "endY"};
     const int fieldWidth = fontMetrics().horizontalAdvance(QLatin1String(farthest) + QLatin1String("-00"));
     for (int row = 0; row < 3; ++row) {
@@ -98,8 +102,7 @@ CoordinatesDialog::CoordinatesDialog(QWidget* parent)
             Field& field = fields[2 * row + axis];
             field.edit = new QLineEdit(this);
             field.edit->setObjectName(QLatin1String(names[2 * row + axis]));
-            field.edit->setAccessibleName(
-                tr("%1 %2").arg(QString(rows[row]).remove(QLatin1Char('&')), axis == 0 ? tr("x") : tr("y")));
+            field.edit->setAccessibleName(tr("%1 %2").arg(rows[row], axis == 0 ? tr("x") : tr("y")));
             field.edit->setMinimumWidth(fieldWidth);
             field.note = new QLabel(this);
             field.note->setObjectName(field.edit->objectName() + QLatin1String("Note"));
@@ -113,7 +116,6 @@ CoordinatesDialog::CoordinatesDialog(QWidget* parent)
                 compare();
             });
         }
-        title->setBuddy(fields[2 * row].edit);
     }
 
     exactAnswer->setObjectName(QStringLiteral("exactAnswer"));
@@ -125,8 +127,8 @@ CoordinatesDialog::CoordinatesDialog(QWidget* parent)
     answers->addRow(tr("Plain double formula:"), plainAnswer);
 
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        apply();
-        accept();
+        if (apply())
+            accept();
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(buttons->button(QDialogButtonBox::Apply), &QPushButton::clicked, this, &CoordinatesDialog::apply);
@@ -185,10 +187,7 @@ bool CoordinatesDialog::allValid() const
 // The answers for the coordinates as they stand, while every one is valid.
 void CoordinatesDialog::compare()
 {
-    const bool valid = allValid();
-    buttons->button(QDialogButtonBox::Ok)->setEnabled(valid);
-    buttons->button(QDialogButtonBox::Apply)->setEnabled(valid);
-    if (!valid) {
+    if (!allValid()) {
         const QString waiting = tr("None while a coordinate is not a number.");
         exactAnswer->setText(waiting);
         plainAnswer->setText(waiting);
@@ -213,14 +212,25 @@ void CoordinatesDialog::compare()
     setNoteColour(plainAnswer, plain.side != exact);
 }
 
-void CoordinatesDialog::apply()
+// Refused, it takes the focus to the first field that holds no number, and
+// says why: the field's description tells it too, but a screen reader
+// speaks that only as the focus arrives, and it may be there already.
+bool CoordinatesDialog::apply()
 {
-    if (!allValid())
-        return;
+    const auto invalid = std::find_if(fields.begin(), fields.end(), [](const Field& field) {
+        return field.reading.problem != CoordinateProblem::None;
+    });
+    if (invalid != fields.end()) {
+        invalid->edit->setFocus();
+        invalid->edit->selectAll();
+        announcer->announce(tr("%1: %2").arg(invalid->edit->accessibleName(), invalid->note->text()));
+        return false;
+    }
     const auto value = [this](std::size_t i) { return fields[i].reading.value; };
     const Point point(value(0), value(1));
     const Line line(Point(value(2), value(3)), Point(value(4), value(5)));
     emit applied(point, line);
     // What was typed shows as the doubles it became.
     fill(point, line);
+    return true;
 }

@@ -9,6 +9,7 @@
 
 #include <array>
 
+class Announcer;
 class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
@@ -16,7 +17,8 @@ class QLineEdit;
 // The exact coordinates of the point and of the line's two ends, shown and
 // set as text. A field takes any finite double, in decimal or hexadecimal,
 // and says beside it what a decimal became where it is no double; it says
-// why when it holds something else, and nothing is applied while one does.
+// why when it holds something else, and nothing is applied while one does:
+// the dialog then takes the focus to that field.
 // Below the coordinates it shows the exact answer for them and what the
 // plain double formula answers, marked where the two differ.
 class CoordinatesDialog : public QDialog
@@ -44,13 +46,14 @@ private:
     void check(Field& field);
     void compare();
     bool allValid() const;
-    void apply();
+    bool apply();
 
     // The point's x and y, the line's start's, and its end's.
     std::array<Field, 6> fields;
     QLabel* exactAnswer;
     QLabel* plainAnswer;
     QDialogButtonBox* buttons;
+    Announcer* announcer;
 };
 
 #endif // COORDINATESDIALOG_H

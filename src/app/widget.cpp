@@ -100,11 +100,11 @@ void Widget::pressAt(QPoint at)
     if (point) {
         p.setX(at.x());
         p.setY(at.y());
-        typed &= ~draw::Positions(draw::PointPosition);
+        typed.setFlag(draw::PointPosition, false);
         ui->Canvas->update();
     } else if (line) {
         l.setP1(Point(at.x(), at.y()));
-        typed &= ~draw::Positions(draw::LineStart);
+        typed.setFlag(draw::LineStart, false);
         dragStart = at;
     }
     ui->Canvas->setReportedOffCanvas(typed);
@@ -115,7 +115,7 @@ void Widget::releaseAt(QPoint at)
 {
     if (line) {
         l.setP2(Point(at.x(), at.y()));
-        typed &= ~draw::Positions(draw::LineEnd);
+        typed.setFlag(draw::LineEnd, false);
     }
     dragStart.reset();
     ui->Canvas->setPreview(std::nullopt);
@@ -326,6 +326,7 @@ void Widget::openCoordinates()
 
 void Widget::applyCoordinates(Point typedPoint, Line typedLine)
 {
+    // A position counts as typed where the dialog changed it.
     if (!samePosition(typedPoint, p))
         typed |= draw::PointPosition;
     if (!samePosition(typedLine.getP1(), l.getP1()))

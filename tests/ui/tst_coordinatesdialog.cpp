@@ -1,5 +1,6 @@
 #include "coordinatesdialog.h"
 
+#include "announcer.h"
 #include "exactside.h"
 #include "querysets.h"
 
@@ -14,6 +15,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -114,7 +116,6 @@ void tst_CoordinatesDialog::showsTheShortestForms()
         QCOMPARE(field(fieldNames[i])->text(), shown[i]);
     QCOMPARE(QApplication::focusWidget(), field("pointX"));
     QCOMPARE(field("pointX")->selectedText(), QLatin1String("0.1"));
-    QVERIFY(button(QDialogButtonBox::Ok)->isEnabled());
     // Only -0 is a decimal that is exactly a double.
     QVERIFY(note("pointY")->isHidden());
     QVERIFY(note("endY")->isVisibleTo(dialog));
@@ -144,8 +145,9 @@ void tst_CoordinatesDialog::refusesWhatIsNoFiniteDouble_data()
                                                    "5e-324.";
 }
 
-// The field says why, at the field and to screen readers; nothing can be
-// applied until the text is a finite double.
+// The field says why, at the field and to screen readers; nothing is
+// applied until the text is a finite double. OK, Apply and Return take the
+// focus to the field and say why again.
 void tst_CoordinatesDialog::refusesWhatIsNoFiniteDouble()
 {
     QFETCH(QByteArray, name);
@@ -153,24 +155,32 @@ void tst_CoordinatesDialog::refusesWhatIsNoFiniteDouble()
     QFETCH(QString, message);
 
     QLineEdit* edit = field(name.constData());
-    edit->setFocus();
     edit->setText(text);
     QVERIFY(note(name.constData())->isVisibleTo(dialog));
     QCOMPARE(note(name.constData())->text(), message);
     QCOMPARE(edit->accessibleDescription(), message);
-    QVERIFY(!button(QDialogButtonBox::Ok)->isEnabled());
-    QVERIFY(!button(QDialogButtonBox::Apply)->isEnabled());
     QCOMPARE(label("exactAnswer")->text(), QLatin1String("None while a coordinate is not a number."));
 
-    QTest::keyClick(edit, Qt::Key_Return);
-    button(QDialogButtonBox::Apply)->click();
-    QVERIFY(dialog->isVisible());
-    QVERIFY(applied.empty());
+    auto* announcer = dialog->findChild<Announcer*>();
+    QVERIFY(announcer);
+    const QString refusal = edit->accessibleName() + QLatin1String(": ") + message;
+    for (const auto& refuse : {std::function<void()>([&] { button(QDialogButtonBox::Ok)->click(); }),
+                              std::function<void()>([&] { button(QDialogButtonBox::Apply)->click(); }),
+                              std::function<void()>([&] { QTest::keyClick(field("endY"), Qt::Key_Return); })}) {
+        field("endY")->setFocus();
+        refuse();
+        QVERIFY(dialog->isVisible());
+        QVERIFY(applied.empty());
+        QCOMPARE(QApplication::focusWidget(), edit);
+        QCOMPARE(edit->selectedText(), edit->text());
+        QCOMPARE(announcer->message(), refusal);
+    }
 
     edit->setText(QStringLiteral("7"));
     QVERIFY(note(name.constData())->isHidden());
     QCOMPARE(edit->accessibleDescription(), QString());
-    QVERIFY(button(QDialogButtonBox::Ok)->isEnabled());
+    button(QDialogButtonBox::Apply)->click();
+    QCOMPARE(applied.size(), std::size_t(1));
 }
 
 void tst_CoordinatesDialog::showsWhatADecimalBecame_data()
@@ -213,7 +223,6 @@ void tst_CoordinatesDialog::showsWhatADecimalBecame()
         QVERIFY(shown->toolTip().contains(hexadecimal));
         QCOMPARE(field("startY")->accessibleDescription(), shown->text());
     }
-    QVERIFY(button(QDialogButtonBox::Ok)->isEnabled());
     button(QDialogButtonBox::Apply)->click();
     QCOMPARE(applied.size(), std::size_t(1));
     QCOMPARE(field("startY")->text(), shownAfterwards);

@@ -1073,11 +1073,10 @@ void tst_Widget::invalidCoordinatesChangeNothing()
     QVERIFY(dialog);
     field(dialog, "pointX")->setText(QStringLiteral("250"));
     field(dialog, "startY")->setText(QStringLiteral("1e400"));
-    auto* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
-    QVERIFY(!ok->isEnabled());
     press(Qt::Key_Return);
-    ok->click();
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     QVERIFY(dialog->isVisible());
+    QCOMPARE(QApplication::focusWidget(), field(dialog, "startY"));
     press(Qt::Key_Escape);
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
 
