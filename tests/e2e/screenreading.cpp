@@ -86,16 +86,18 @@ std::optional<Controls> findControls(const QImage& window, qreal scale, QString*
         else
             bands.append({y, y});
     }
-    if (bands.size() != 3) {
+    // The buttons, with the coordinates' one just above Analyze.
+    if (bands.size() != 4) {
         QStringList seen;
         for (const auto& [top, bottom] : bands)
             seen += QStringLiteral("%1..%2").arg(top).arg(bottom);
-        *why = QStringLiteral("expected the three buttons alone to stand out of the window's background, "
+        *why = QStringLiteral("expected the four buttons alone to stand out of the window's background, "
                               "found %1 bands of content at rows [%2]")
                    .arg(bands.size())
                    .arg(seen.join(QStringLiteral(", ")));
         return std::nullopt;
     }
+    const int coordinatesTop = bands.takeAt(2).first;
     QRect* buttons[] = {&controls.point, &controls.line, &controls.analyze};
     for (int i = 0; i < 3; ++i) {
         const auto [top, bottom] = bands.at(i);
@@ -105,7 +107,7 @@ std::optional<Controls> findControls(const QImage& window, qreal scale, QString*
     const int spacing = static_cast<int>(std::ceil(columnSpacing * scale));
     const QRect column = controls.point | controls.line | controls.analyze;
     controls.answerArea = QRect(QPoint(column.left() - spacing, controls.line.bottom() + 1),
-                              QPoint(column.right() + spacing, controls.analyze.top() - 1))
+                              QPoint(column.right() + spacing, coordinatesTop - 1))
         & window.rect();
     const bool columnOnTheRight = column.center().x() > window.width() / 2;
     controls.canvasArea = columnOnTheRight

@@ -27,7 +27,7 @@ struct Controls
     QRect point;
     QRect line;
     QRect analyze;
-    // Where the answer shows: below Line and above the gap over Analyze,
+    // Where the answer shows: below Line and above the coordinates' button,
     // across the column and the layout's spacing on either side.
     QRect answerArea;
     // Everything beside the column: the canvas with the window's margins.
