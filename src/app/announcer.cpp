@@ -36,7 +36,6 @@ Announcer::Announcer(QWidget* parent)
     QAccessible::installFactory(accessibleAnnouncer);
     setObjectName(QStringLiteral("announcer"));
     setGeometry(0, 0, 0, 0);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
     hide();
 }
 

@@ -206,6 +206,9 @@ void paintEdgeMarker(QPainter& painter, const QWidget* canvas, QPointF beyond)
                        std::max(inset, std::min(beyond.y(), canvas->height() - 1 - inset)));
     const QPointF towards(beyond.x() < near.x() ? -1 : beyond.x() > near.x() ? 1 : 0,
                           beyond.y() < near.y() ? -1 : beyond.y() > near.y() ? 1 : 0);
+    // On a canvas too small for the inset there may be no way to point.
+    if (towards.isNull())
+        return;
     const QPointF along = towards / std::hypot(towards.x(), towards.y());
     const QPointF across(-along.y(), along.x());
     const QPointF centre = near + QPointF(0.5, 0.5);

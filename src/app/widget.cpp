@@ -235,7 +235,7 @@ bool Widget::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    return false;
+    return QWidget::eventFilter(watched, event);
 }
 
 bool Widget::canvasKeyPressed(QKeyEvent* key)
