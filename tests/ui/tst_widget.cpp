@@ -718,6 +718,9 @@ void tst_Widget::dragShowsTheLineUntilTheRelease()
         return false;
     };
 
+    // A drag is all it follows: moves without a button held never arrive.
+    QVERIFY(!window->hasMouseTracking());
+    QVERIFY(!canvas()->hasMouseTracking());
     QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(100, 200));
     QCOMPARE(paintsSinceLastAsked(), 0);
     QTest::mouseMove(handle, QPoint(200, 150));
