@@ -939,8 +939,8 @@ void tst_Widget::canvasKeysWithoutMode()
     QVERIFY(announcements(events.take()).contains(QLatin1String("Choose Point or Line first.")));
 }
 
-// Beside the specified column, in its free space above "Analyze": every
-// specified widget keeps its place, and a press in the rest of the free space
+// Beside the form's column, in its free space above "Analyze": every widget
+// of the form keeps its place, and a press in the rest of the free space
 // still reaches the window.
 void tst_Widget::coordinatesButtonLiesInTheFreeSpace()
 {
@@ -954,10 +954,10 @@ void tst_Widget::coordinatesButtonLiesInTheFreeSpace()
         QCOMPARE(place.width(), form.analyze->width());
         QCOMPARE(place.bottom() + 1 + 6, form.analyze->y());
         QVERIFY(place.top() > form.answer->geometry().bottom() + 6);
-        for (QWidget* specified : {static_cast<QWidget*>(canvas()), static_cast<QWidget*>(form.point),
+        for (QWidget* formWidget : {static_cast<QWidget*>(canvas()), static_cast<QWidget*>(form.point),
                                    static_cast<QWidget*>(form.line), static_cast<QWidget*>(form.answer),
                                    static_cast<QWidget*>(form.analyze)})
-            QVERIFY2(!place.intersects(specified->geometry()), qPrintable(specified->objectName()));
+            QVERIFY2(!place.intersects(formWidget->geometry()), qPrintable(formWidget->objectName()));
     };
     inFreeSpace();
 
