@@ -243,7 +243,7 @@ QProcessEnvironment Session::clientEnvironment() const
     return environment;
 }
 
-void Session::launch(QProcess& process, const QString& program, QStringList arguments) const
+void Session::launch(QProcess& process, const QString& program, QStringList arguments, const QString& outputFile) const
 {
     QProcessEnvironment environment = clientEnvironment();
     // Qt opens its accessibility tree to the bus once a screen reader runs;
@@ -258,8 +258,13 @@ void Session::launch(QProcess& process, const QString& program, QStringList argu
         // would draw on a compositor that draws none.
         environment.insert(QStringLiteral("QT_WAYLAND_DISABLE_WINDOWDECORATION"), QStringLiteral("1"));
         // The protocol log tells the app id and the title the window asks for.
+        // It goes to a file, which takes it however fast it comes: a pipe,
+        // read only when this process is not waiting on the program through
+        // the accessibility bus, fills as keys are typed, and the program
+        // stops in the middle of a write to it, unable to answer.
         environment.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("1"));
         process.setProcessChannelMode(QProcess::MergedChannels);
+        process.setStandardOutputFile(outputFile.isEmpty() ? QProcess::nullDevice() : outputFile);
     } else {
         environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("x11"));
         environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(chosen.scale));

@@ -117,6 +117,7 @@ tst_Desktop::tst_Desktop(const Session& session, const QString& program, const Q
     , slack(scale == 1 ? 0 : 1)
     , program(program)
     , screenshotFile(screenshotFile)
+    , programOutput(scratch.filePath(QStringLiteral("program-output.log")))
 {
 }
 
@@ -180,7 +181,7 @@ void tst_Desktop::cleanup()
         if (!frame.isNull())
             qWarning("the window's accessibility tree:\n%s", qPrintable(frame.describe()));
         if (app && session.options().wayland)
-            qWarning("the program's protocol log is saved in %s", qPrintable(saveLog(name, app->readAll())));
+            qWarning("the program's protocol log is saved in %s", qPrintable(saveLog(name, readProgramOutput())));
         if (orca)
             qWarning("Orca's log is saved in %s", qPrintable(saveLog(name + QStringLiteral("-orca"), orca->log())));
     }
@@ -272,7 +273,7 @@ void tst_Desktop::identifiesItself()
 {
     QVERIFY2(open(), qPrintable(problem));
     if (session.options().wayland) {
-        const QString log = QString::fromLocal8Bit(app->readAll());
+        const QString log = QString::fromLocal8Bit(readProgramOutput());
         const QStringList appIds = toplevelRequests(log, QStringLiteral("set_app_id"));
         const QStringList titles = toplevelRequests(log, QStringLiteral("set_title"));
         QVERIFY2(!appIds.isEmpty(), "the window asks for no app id");
@@ -381,7 +382,7 @@ void tst_Desktop::screenReader()
 bool tst_Desktop::open()
 {
     app = std::make_unique<QProcess>();
-    session.launch(*app, program);
+    session.launch(*app, program, {}, programOutput);
     // On X11 the window is moved as a window manager would place it; weston
     // places it itself.
     std::optional<QPoint> placement;
@@ -801,6 +802,12 @@ QString tst_Desktop::saveScreen(const QString& name) const
     const QString path
         = QFileInfo(QStringLiteral("e2e-failure-%1-%2.png").arg(session.name(), name)).absoluteFilePath();
     return screen().save(path) ? path : QStringLiteral("nowhere: saving it in %1 failed").arg(path);
+}
+
+QByteArray tst_Desktop::readProgramOutput() const
+{
+    QFile output(programOutput);
+    return output.open(QIODevice::ReadOnly) ? output.readAll() : QByteArray();
 }
 
 QString tst_Desktop::saveLog(const QString& name, const QByteArray& log) const

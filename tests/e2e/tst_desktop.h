@@ -13,6 +13,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
@@ -106,6 +107,7 @@ private:
     QImage screen() const;
     QImage windowShot() const;
     QString saveScreen(const QString& name) const;
+    QByteArray readProgramOutput() const;
     QString saveLog(const QString& name, const QByteArray& log) const;
     bool fail(const QString& what);
 
@@ -117,6 +119,9 @@ private:
     const QString program;
     const QString screenshotFile;
     AnswerReader reader;
+    // Where the program's output goes on Wayland.
+    QTemporaryDir scratch;
+    const QString programOutput;
     // Where windows show, on the Xvfb: its whole screen, or weston's output.
     QRect screenArea;
 
