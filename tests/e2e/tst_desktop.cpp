@@ -218,12 +218,11 @@ void tst_Desktop::answersCanBeToldApart()
 }
 
 // The layout as the accessibility tree tells it, in logical pixels, in which
-// it is exact at every scale; open() has checked that the screen shows the
-// buttons where the tree has them.
+// it is exact at every scale; open() has checked that the window shows at
+// 600 x 400 logical pixels, and the buttons where the tree has them.
 void tst_Desktop::windowOpensAsDesigned()
 {
     QVERIFY2(open(), qPrintable(problem));
-    QCOMPARE(window.size(), windowSize * scale);
     QCOMPARE(frame.extents().size(), windowSize);
 
     const QRect inside(QPoint(0, 0), windowSize);
@@ -393,7 +392,7 @@ bool tst_Desktop::open()
             return false;
         placement = x11Placement;
     }
-    return awaitWindow(*app, placement) && findControls() && awaitControlsPainted();
+    return awaitWindow(*app, windowSize, placement) && findControls() && awaitControlsPainted();
 }
 
 // Gives the window the keyboard focus, as a desktop gives it to the window
@@ -529,17 +528,21 @@ bool tst_Desktop::findWindowId()
     return true;
 }
 
-// Waits until the process's window stands still on the screen, where
-// placement says if given, and parks the pointer beside it.
-bool tst_Desktop::awaitWindow(const QProcess& process, std::optional<QPoint> placement)
+// Waits until the process's window stands still on the screen, at its size
+// of logical pixels and where placement says if given, and parks the pointer
+// beside it. A box of the window's colour that has some other size is none
+// of the window's: under load, weston at scale 2 has been seen to show one
+// of 2 x 3 pixels for a moment before the window.
+bool tst_Desktop::awaitWindow(const QProcess& process, QSize logicalSize, std::optional<QPoint> placement)
 {
+    const QSize size = logicalSize * scale;
     QRect seen;
     bool ended = false;
     const bool settled = QTest::qWaitFor(
         [&] {
             ended = process.state() == QProcess::NotRunning;
             const QRect box = boxOf(screen(), windowColour()).translated(screenArea.topLeft());
-            const bool still = !box.isEmpty() && box == seen && (!placement || box.topLeft() == *placement);
+            const bool still = box.size() == size && box == seen && (!placement || box.topLeft() == *placement);
             seen = box;
             return ended || still;
         },
@@ -550,6 +553,16 @@ bool tst_Desktop::awaitWindow(const QProcess& process, std::optional<QPoint> pla
                         .arg(process.exitCode()));
     if (!settled && seen.isEmpty())
         return fail(QStringLiteral("no window of %1 showed within %2 s").arg(process.program()).arg(timeoutMs / 1000));
+    if (!settled && seen.size() != size)
+        return fail(QStringLiteral("the window of %1 is %2 x %3 device pixels, not %4 x %5 logical ones at scale %6")
+                        .arg(process.program())
+                        .arg(seen.width())
+                        .arg(seen.height())
+                        .arg(logicalSize.width())
+                        .arg(logicalSize.height())
+                        .arg(scale));
+    if (!settled && !placement)
+        return fail(QStringLiteral("the window of %1 does not stand still").arg(process.program()));
     if (!settled)
         return fail(
             QStringLiteral("the window stays at %1 instead of %2").arg(describe(seen.topLeft()), describe(*placement)));
@@ -637,15 +650,8 @@ bool tst_Desktop::readAnswers()
 {
     auto sheet = std::make_unique<QProcess>();
     session.launch(*sheet, QCoreApplication::applicationFilePath(), {QStringLiteral("--answer-sheet")});
-    if (!awaitWindow(*sheet, std::nullopt))
+    if (!awaitWindow(*sheet, AnswerReader::sheetSize(), std::nullopt))
         return false;
-    if (window.size() != AnswerReader::sheetSize() * scale)
-        return fail(QStringLiteral("the answer sheet is %1 x %2 device pixels, not %3 x %4 logical ones at scale %5")
-                        .arg(window.width())
-                        .arg(window.height())
-                        .arg(AnswerReader::sheetSize().width())
-                        .arg(AnswerReader::sheetSize().height())
-                        .arg(scale));
     QList<QList<QImage>> previous;
     QString why;
     const bool settled = QTest::qWaitFor(

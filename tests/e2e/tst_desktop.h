@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -79,7 +80,7 @@ private:
     bool awaitSpoken(const QString& utterance, qsizetype since);
 
     bool findWindowId();
-    bool awaitWindow(const QProcess& process, std::optional<QPoint> placement);
+    bool awaitWindow(const QProcess& process, QSize logicalSize, std::optional<QPoint> placement);
     bool findControls();
     bool awaitControlsPainted();
     bool awaitCanvas();
