@@ -183,12 +183,15 @@ bool Session::startBus(QString* error)
 bool Session::startWeston(QString* error)
 {
     // A plain background of a colour no window has, no panel, no on-screen
-    // keyboard, and no locking of the idle screen.
+    // keyboard, and no locking of the idle screen. Nor does anything fade:
+    // the output would fade in for a second at start, and a closed window
+    // fade out for a second, keeping the focus from the window below it.
     const QString configPath = runtimeDir.filePath(QStringLiteral("weston.ini"));
     QFile config(configPath);
     if (!config.open(QIODevice::WriteOnly)
         || config.write(QStringLiteral("[core]\nidle-time=0\n"
                                        "[shell]\nbackground-color=0x%1\npanel-position=none\n"
+                                       "startup-animation=none\nclose-animation=none\n"
                                        "[input-method]\npath=\n")
                             .arg(westonBackground, 8, 16, QLatin1Char('0'))
                             .toLatin1())
