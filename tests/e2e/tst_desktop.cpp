@@ -501,7 +501,7 @@ void tst_Desktop::typedCoordinates()
                                   "shows it %4, and its tree is\n%5")
                        .arg(answer, plainAnswer, marked ? QStringLiteral("marked") : QStringLiteral("unmarked"),
                            coloured ? QStringLiteral("in red") : QStringLiteral("in no red"), dialog.describe())));
-    const QImage filledIn = grab(dialog.extents());
+    const QImage filledIn = screenshotFile.isEmpty() ? QImage() : grab(dialog.extents());
     QVERIFY2(closeCoordinates(), qPrintable(problem));
 
     // The canvas paints what was typed under where a click would have set
@@ -594,18 +594,17 @@ void tst_Desktop::screenReader()
         {QPoint(250, 250), true, QStringLiteral("vpravo")},
         {QPoint(200, 150), false, QStringLiteral("Na primce")},
     };
-    for (const auto& [corner, onAnalyze, answer] : uses) {
-        QVERIFY2(focusCanvas() && placePointByKeys(corner, QStringLiteral("space")), qPrintable(problem));
-        if (onAnalyze) {
+    for (const auto& use : uses) {
+        QVERIFY2(focusCanvas() && placePointByKeys(use.corner, QStringLiteral("space")), qPrintable(problem));
+        if (use.onAnalyze) {
             heard = heardSoFar();
             QVERIFY2(focusOn(analyzeButton) && awaitSpoken({analyzeButton + QStringLiteral(" push button.")}, heard),
                 qPrintable(problem));
         }
-        const std::optional<QString> shown = analyze([&](const QString&) {
-            return pressKeys({onAnalyze ? QStringLiteral("Return") : QStringLiteral("alt+a")});
-        });
+        const QString key = use.onAnalyze ? QStringLiteral("Return") : QStringLiteral("alt+a");
+        const std::optional<QString> shown = analyze([&](const QString&) { return pressKeys({key}); });
         QVERIFY2(shown, qPrintable(problem));
-        QCOMPARE(*shown, answer);
+        QCOMPARE(*shown, use.answer);
     }
     QVERIFY2(orca->stop(&problem), qPrintable(problem));
 }
