@@ -176,6 +176,25 @@ void CoordinatesDialog::check(Field& field)
     field.note->setVisible(!note.isEmpty());
     setNoteColour(field.note, isProblem);
     field.edit->setAccessibleDescription(note);
+    if (isVisible())
+        fitNotes();
+}
+
+void CoordinatesDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    fitNotes();
+}
+
+// A window's layout counts a note's minimum height without the lines that
+// wrapping adds, and would squeeze them; so the dialog grows to the height
+// its width needs as notes appear. Shown for the first time, it takes that
+// height anyway.
+void CoordinatesDialog::fitNotes()
+{
+    const int needed = heightForWidth(width());
+    if (needed > height())
+        resize(width(), needed);
 }
 
 bool CoordinatesDialog::allValid() const

@@ -34,6 +34,9 @@ public:
 signals:
     void applied(Point point, Line line);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     struct Field
     {
@@ -44,6 +47,7 @@ private:
 
     void fill(Point point, Line line);
     void check(Field& field);
+    void fitNotes();
     void compare();
     bool allValid() const;
     bool apply();

@@ -59,6 +59,17 @@ Widget::Widget(QWidget* parent)
         mode->setCheckable(true);
         mode->setAutoExclusive(true);
     }
+    // A button may be checked without a click: assistive technologies check
+    // a radio button by its Toggle action, which sends no clicked(). The mode
+    // follows what the button shows all the same.
+    const auto followChecked = [this](QPushButton* mode, void (Widget::*choose)()) {
+        connect(mode, &QAbstractButton::toggled, this, [this, choose](bool checked) {
+            if (checked)
+                (this->*choose)();
+        });
+    };
+    followChecked(ui->pushButton, &Widget::on_pushButton_clicked);
+    followChecked(ui->pushButton_2, &Widget::on_pushButton_2_clicked);
     announcer = new Announcer(this);
     setUpCoordinatesButton();
     setUpKeyboard();

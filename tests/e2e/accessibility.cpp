@@ -49,6 +49,8 @@ AtspiStateType atspiState(Accessible::State state)
     switch (state) {
     case Accessible::State::Active:
         return ATSPI_STATE_ACTIVE;
+    case Accessible::State::Checked:
+        return ATSPI_STATE_CHECKED;
     case Accessible::State::Focused:
         return ATSPI_STATE_FOCUSED;
     case Accessible::State::Pressed:
@@ -118,6 +120,11 @@ Accessible Accessible::application(qint64 pid)
 QString Accessible::name() const
 {
     return property(object, atspi_accessible_get_name);
+}
+
+QString Accessible::description() const
+{
+    return property(object, atspi_accessible_get_description);
 }
 
 QString Accessible::roleName() const

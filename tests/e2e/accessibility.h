@@ -15,7 +15,7 @@ struct _AtspiAccessible;
 class Accessible
 {
 public:
-    enum class State { Active, Focused, Pressed };
+    enum class State { Active, Checked, Focused, Pressed };
 
     Accessible() = default;
     Accessible(const Accessible& other);
@@ -31,6 +31,7 @@ public:
 
     bool isNull() const { return object == nullptr; }
     QString name() const;
+    QString description() const;
     QString roleName() const;
     // What a screen reader reads out: the object's text where it has the
     // Text interface, its name otherwise.
@@ -57,6 +58,11 @@ public:
     Accessible findNamed(const QString& wanted) const
     {
         return find([&](const Accessible& object) { return object.name() == wanted; });
+    }
+    // Such as the "push button" named "Analyze".
+    Accessible findNamed(const QString& wanted, const QString& role) const
+    {
+        return find([&](const Accessible& object) { return object.roleName() == role && object.name() == wanted; });
     }
 
     // Runs the action called action, such as "Press"; false, with the

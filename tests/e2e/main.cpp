@@ -7,7 +7,9 @@
 //
 // Usage: orvetta-e2e [--wayland] [--scale S] [--reverse] [--screenshot FILE.png]
 //                    PROGRAM [Qt Test options and test functions]
-// With --screenshot, each passing sideOfTheLine row saves the window in FILE.png.
+// With --screenshot, each passing sideOfTheLine row saves the window in
+// FILE.png, and each passing typedCoordinates row the coordinates dialog as
+// it was filled in (on X11, where the dialog's place on the screen is known).
 // The test runs orvetta-e2e --answer-sheet itself, to render the answers.
 
 #include "answerreader.h"

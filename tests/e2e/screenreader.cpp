@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -27,14 +28,17 @@ const QByteArray shutdownLogged = "ORCA: Shutting down and exiting due to signal
 
 // Speech on, braille and sounds off, and no speech server: Orca's client of
 // speech-dispatcher would start the server, which would outlive the test.
-// The log tells what Orca says all the same.
+// The log tells what Orca says all the same. Key echo is off: it speaks the
+// name of every key pressed, which tells nothing of the program and would
+// crowd what Orca says of it.
 const QByteArray userSettings = R"({
     "general": {
         "enableSpeech": true,
         "speechServerFactory": "",
         "enableBraille": false,
         "enableBrailleMonitor": false,
-        "enableSound": false
+        "enableSound": false,
+        "enableKeyEcho": false
     },
     "pronunciations": {},
     "keybindings": {},
@@ -63,6 +67,7 @@ ScreenReader::~ScreenReader()
         QString ignored;
         stop(&ignored);
     }
+    stopDraining();
     for (const int fd : {terminal, terminalSide})
         if (fd >= 0)
             ::close(fd);
@@ -88,7 +93,33 @@ bool ScreenReader::openLog(QString* error)
     cfmakeraw(&mode);
     tcsetattr(terminalSide, TCSANOW, &mode);
     terminalPath = QString::fromLocal8Bit(path);
+    drainer = std::thread(&ScreenReader::drainLog, this);
     return true;
+}
+
+void ScreenReader::drainLog()
+{
+    // Wakes now and then to see whether it is to stop.
+    constexpr int checkMs = 50;
+    pollfd readable{terminal, POLLIN, 0};
+    char buffer[65536];
+    while (!stopping) {
+        if (poll(&readable, 1, checkMs) <= 0)
+            continue;
+        ssize_t count;
+        while ((count = ::read(terminal, buffer, sizeof buffer)) > 0) {
+            const std::lock_guard lock(drainedMutex);
+            drained.append(buffer, count);
+        }
+    }
+}
+
+void ScreenReader::stopDraining()
+{
+    if (!drainer.joinable())
+        return;
+    stopping = true;
+    drainer.join();
 }
 
 bool ScreenReader::start(QString* error)
@@ -178,12 +209,11 @@ bool ScreenReader::stop(QString* error)
 
 void ScreenReader::readLog()
 {
-    if (terminal < 0)
-        return;
-    char buffer[65536];
-    ssize_t count;
-    while ((count = ::read(terminal, buffer, sizeof buffer)) > 0)
-        logged.append(buffer, count);
+    {
+        const std::lock_guard lock(drainedMutex);
+        logged.append(drained);
+        drained.clear();
+    }
     // Utterances come from whole lines alone.
     const qsizetype end = logged.lastIndexOf('\n') + 1;
     for (const QByteArray& line : logged.mid(parsed, end - parsed).split('\n')) {

@@ -7,6 +7,10 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <mutex>
+#include <thread>
+
 class Session;
 
 // Orca on the session's desktop, speaking to no speech server: what it
@@ -16,6 +20,11 @@ class Session;
 //
 // Orca writes its debug log through a buffer, except to a terminal, where it
 // writes line by line; so the log goes to a pseudo-terminal of this process.
+// A thread of this object's own reads it as it comes: Orca logs every event
+// at length, and stops in the middle of a write once the terminal is full,
+// unable to answer the keys it listens to, which then reach the program
+// late. This process, waiting on a tool or on the accessibility bus, would
+// not read it in time.
 class ScreenReader
 {
 public:
@@ -38,6 +47,9 @@ public:
 
 private:
     bool openLog(QString* error);
+    // Runs in the thread until stopping is set.
+    void drainLog();
+    void stopDraining();
     void readLog();
 
     const Session& session;
@@ -48,6 +60,11 @@ private:
     int terminal = -1;
     int terminalSide = -1;
     QString terminalPath;
+    std::thread drainer;
+    std::atomic<bool> stopping = false;
+    // What the thread has read and readLog() has not taken yet.
+    std::mutex drainedMutex;
+    QByteArray drained;
     QByteArray logged;
     // How much of the log has been read for utterances.
     qsizetype parsed = 0;

@@ -183,12 +183,15 @@ bool Session::startBus(QString* error)
 bool Session::startWeston(QString* error)
 {
     // A plain background of a colour no window has, no panel, no on-screen
-    // keyboard, and no locking of the idle screen.
+    // keyboard, and no locking of the idle screen. Nor does anything fade:
+    // the output would fade in for a second at start, and a closed window
+    // fade out for a second, keeping the focus from the window below it.
     const QString configPath = runtimeDir.filePath(QStringLiteral("weston.ini"));
     QFile config(configPath);
     if (!config.open(QIODevice::WriteOnly)
         || config.write(QStringLiteral("[core]\nidle-time=0\n"
                                        "[shell]\nbackground-color=0x%1\npanel-position=none\n"
+                                       "startup-animation=none\nclose-animation=none\n"
                                        "[input-method]\npath=\n")
                             .arg(westonBackground, 8, 16, QLatin1Char('0'))
                             .toLatin1())
@@ -243,7 +246,7 @@ QProcessEnvironment Session::clientEnvironment() const
     return environment;
 }
 
-void Session::launch(QProcess& process, const QString& program, QStringList arguments) const
+void Session::launch(QProcess& process, const QString& program, QStringList arguments, const QString& outputFile) const
 {
     QProcessEnvironment environment = clientEnvironment();
     // Qt opens its accessibility tree to the bus once a screen reader runs;
@@ -258,8 +261,13 @@ void Session::launch(QProcess& process, const QString& program, QStringList argu
         // would draw on a compositor that draws none.
         environment.insert(QStringLiteral("QT_WAYLAND_DISABLE_WINDOWDECORATION"), QStringLiteral("1"));
         // The protocol log tells the app id and the title the window asks for.
+        // It goes to a file, which takes it however fast it comes: a pipe,
+        // read only when this process is not waiting on the program through
+        // the accessibility bus, fills as keys are typed, and the program
+        // stops in the middle of a write to it, unable to answer.
         environment.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("1"));
         process.setProcessChannelMode(QProcess::MergedChannels);
+        process.setStandardOutputFile(outputFile.isEmpty() ? QProcess::nullDevice() : outputFile);
     } else {
         environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("x11"));
         environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(chosen.scale));

@@ -50,7 +50,10 @@ public:
     QProcessEnvironment clientEnvironment() const;
     // Starts program as a client of the session, with the case's scale and
     // direction, and its accessibility on; it goes down with this process.
-    void launch(QProcess& process, const QString& program, QStringList arguments = {}) const;
+    // On X11 its output goes to this process's; on Wayland, where its
+    // protocol log comes with it, to outputFile, or nowhere without one.
+    void launch(QProcess& process, const QString& program, QStringList arguments = {},
+        const QString& outputFile = QString()) const;
 
 private:
     bool startXvfb(QString* error);

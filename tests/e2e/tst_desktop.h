@@ -11,8 +11,10 @@
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
@@ -22,10 +24,11 @@ class ScreenReader;
 class Session;
 
 // The installed application on a desktop of its own, used as people use it:
-// with the mouse, from the keyboard, through the accessibility tree as
+// with the mouse, from the keyboard alone, through the accessibility tree as
 // assistive technologies do, and with the screen reader Orca. The controls
-// are found, and the label read, in the accessibility tree; what the screen
-// shows is checked against it. Every test opens a fresh window.
+// are found, and the label, the canvas's description and the program's
+// announcements read, in the accessibility tree; what the screen shows is
+// checked against it. Every test opens a fresh window.
 //
 // Positions given as QPoint or QLine, and the extents of the accessibility
 // tree, are in the window's logical pixels; rectangles on the screen are in
@@ -35,8 +38,9 @@ class tst_Desktop : public QObject
     Q_OBJECT
 
 public:
-    // With a screenshot file, the window of each passing sideOfTheLine row
-    // is saved there.
+    // With a screenshot file, the window of each passing sideOfTheLine row,
+    // and the coordinates dialog of each passing typedCoordinates row as it
+    // was filled in, is saved there.
     tst_Desktop(const Session& session, const QString& program, const QString& screenshotFile);
     ~tst_Desktop() override;
 
@@ -52,6 +56,9 @@ private slots:
     void sideOfTheLine();
     void keyboard_data();
     void keyboard();
+    void keyboardOnCanvas();
+    void typedCoordinates_data();
+    void typedCoordinates();
     void accessibleActions();
     void screenReader();
 
@@ -69,16 +76,44 @@ private:
     std::optional<QString> drawAndAnalyze(QLine drawn, QPoint corner, const PressButton& press);
     bool drawLine(QLine drawn, const PressButton& press);
     bool placePoint(QPoint corner, const PressButton& press);
+    // Presses Analyze and waits until the answer is announced and shown.
     std::optional<QString> analyze(const PressButton& press);
     // Ways of pressing a button.
     bool clickButton(const QString& button);
     bool pressByAction(const QString& button);
     bool pressByKey(const QString& button, const QString& key);
-    bool tabTo(const QString& button);
-    bool awaitSpoken(const QString& utterance, qsizetype since);
+    // Moves the keyboard focus onto the control of that name, the canvas
+    // among them, as a keyboard user does.
+    bool focusOn(const QString& control);
+    // On the canvas, with its keys alone; key is the one that acts there,
+    // such as space.
+    bool moveCursorTo(QPoint position);
+    bool drawLineByKeys(QLine drawn, const QString& key);
+    bool placePointByKeys(QPoint corner, const QString& key);
+    // The coordinates dialog, opened with its shortcut and filled in by typing.
+    bool openCoordinates();
+    bool typeCoordinates(const QStringList& texts);
+    bool closeCoordinates();
+
+    bool pressKeys(const QStringList& keys);
+    // Presses the keys and waits until the program announces message (see
+    // awaitAnnounced).
+    bool pressAndAwaitAnnounced(const QStringList& keys, const QString& message);
+    // Waits until the program's last announcement is message and, while Orca
+    // runs, until Orca speaks it. heard is how many utterances Orca had made
+    // before the action; only those after count.
+    bool awaitAnnounced(const QString& message, qsizetype heard);
+    // Waits until Orca has made the utterances, in this order, after its
+    // heard first ones.
+    bool awaitSpoken(const QStringList& utterances, qsizetype heard);
+    // How many utterances Orca has made so far; none while it does not run.
+    qsizetype heardSoFar();
+    bool awaitMode(const QString& mode);
+    bool awaitArrowhead(QLine drawn);
+    bool awaitDescribed(const QString& part);
 
     bool findWindowId();
-    bool awaitWindow(const QProcess& process, std::optional<QPoint> placement);
+    bool awaitWindow(const QProcess& process, QSize logicalSize, std::optional<QPoint> placement);
     bool findControls();
     bool awaitControlsPainted();
     bool awaitCanvas();
@@ -91,7 +126,9 @@ private:
     QRect column() const;
     QRect canvasArea() const;
     QRect answerArea() const;
-    QString focusedName() const;
+    QString focusedName(const Accessible& window) const;
+    QString focusedName() const { return focusedName(frame); }
+    Accessible control(const QString& name) const;
 
     // Positions on the screen.
     bool click(QPoint onScreen);
@@ -106,6 +143,7 @@ private:
     QImage screen() const;
     QImage windowShot() const;
     QString saveScreen(const QString& name) const;
+    QByteArray readProgramOutput() const;
     QString saveLog(const QString& name, const QByteArray& log) const;
     bool fail(const QString& what);
 
@@ -117,6 +155,9 @@ private:
     const QString program;
     const QString screenshotFile;
     AnswerReader reader;
+    // Where the program's output goes on Wayland.
+    QTemporaryDir scratch;
+    const QString programOutput;
     // Where windows show, on the Xvfb: its whole screen, or weston's output.
     QRect screenArea;
 
@@ -126,12 +167,19 @@ private:
     // The window on the screen.
     QRect window;
     // The window in the accessibility tree, and its controls by name; the
-    // label has no name of its own.
+    // label has no name of its own. The announcer is the notification whose
+    // name is what the program last announced.
     Accessible frame;
     QHash<QString, Accessible> buttons;
+    Accessible canvas;
     Accessible label;
+    Accessible announcer;
+    Accessible dialog;
+    // What has been drawn, and where the canvas's keyboard cursor is, in the
+    // window's logical pixels.
     std::optional<QPoint> mark;
     std::optional<QLine> line;
+    std::optional<QPoint> keyboardCursor;
     QString problem;
 };
 

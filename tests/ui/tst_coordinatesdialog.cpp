@@ -63,6 +63,7 @@ private slots:
     void refusesWhatIsNoFiniteDouble();
     void showsWhatADecimalBecame_data();
     void showsWhatADecimalBecame();
+    void notesShowWhole();
     void appliesExactlyWhatWasTyped();
     void marksWhereThePlainFormulaErrs_data();
     void marksWhereThePlainFormulaErrs();
@@ -227,6 +228,24 @@ void tst_CoordinatesDialog::showsWhatADecimalBecame()
     QCOMPARE(applied.size(), std::size_t(1));
     QCOMPARE(field("startY")->text(), shownAfterwards);
     QVERIFY(dialog->isVisible());
+}
+
+// A note wraps within its field's column. As notes appear while the user
+// types, the dialog grows so that each shows all its lines, clear of the row
+// below it.
+void tst_CoordinatesDialog::notesShowWhole()
+{
+    const auto whole = [this](const char* name, QWidget* below) {
+        const QLabel* shown = note(name);
+        return shown->isVisible() && shown->height() >= shown->heightForWidth(shown->width())
+            && shown->geometry().bottom() < below->geometry().top();
+    };
+    const int lineHeight = note("pointX")->fontMetrics().height();
+    field("pointX")->setText(QStringLiteral("0.5000000000000001"));
+    field("endX")->setText(QStringLiteral("1e400"));
+    QVERIFY(note("pointX")->heightForWidth(note("pointX")->width()) > lineHeight);
+    QTRY_VERIFY(whole("pointX", field("startX")));
+    QTRY_VERIFY(whole("endX", label("exactAnswer")));
 }
 
 void tst_CoordinatesDialog::appliesExactlyWhatWasTyped()

@@ -34,6 +34,9 @@
 #include <utility>
 
 using QuerySet = std::vector<SideQuery>;
+// The ways a user chooses a mode.
+enum class ModeChoice { Click, Space, Return, ToggleAction };
+Q_DECLARE_METATYPE(ModeChoice)
 Q_DECLARE_METATYPE(Qt::MouseButton)
 Q_DECLARE_METATYPE(Qt::Key)
 Q_DECLARE_METATYPE(QuerySet)
@@ -653,25 +656,38 @@ void tst_Widget::answerStaysUntilTheNextAnalysis()
 
 void tst_Widget::modeButtonsShowTheMode_data()
 {
-    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<ModeChoice>("choice");
 
-    QTest::newRow("clicks") << Qt::Key_unknown;
-    QTest::newRow("Space on the focused button") << Qt::Key_Space;
-    QTest::newRow("Return on the focused button") << Qt::Key_Return;
+    QTest::newRow("clicks") << ModeChoice::Click;
+    QTest::newRow("Space on the focused button") << ModeChoice::Space;
+    QTest::newRow("Return on the focused button") << ModeChoice::Return;
+    // Qt's radio buttons offer it in place of Press; it checks the button
+    // without a click.
+    QTest::newRow("regression: the accessible Toggle action") << ModeChoice::ToggleAction;
 }
 
 // Checked while their mode holds, which is neither before the first choice;
 // choosing the mode again keeps it, and the other mode unchecks it.
 void tst_Widget::modeButtonsShowTheMode()
 {
-    QFETCH(Qt::Key, key);
+    QFETCH(ModeChoice, choice);
 
     const auto choose = [&](QPushButton* mode) {
-        if (key == Qt::Key_unknown) {
+        switch (choice) {
+        case ModeChoice::Click:
             clickButton(mode);
-        } else {
+            break;
+        case ModeChoice::Space:
+        case ModeChoice::Return:
             mode->setFocus(Qt::TabFocusReason);
-            press(key);
+            press(choice == ModeChoice::Space ? Qt::Key_Space : Qt::Key_Return);
+            break;
+        case ModeChoice::ToggleAction: {
+            QAccessibleActionInterface* actions = QAccessible::queryAccessibleInterface(mode)->actionInterface();
+            QVERIFY(actions);
+            QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+            actions->doAction(QAccessibleActionInterface::toggleAction());
+        }
         }
     };
     const auto checked = [&] { return std::pair(form.point->isChecked(), form.line->isChecked()); };
