@@ -4,6 +4,7 @@
 # Usage: cmake -DMETAINFO=<metainfo.xml> -DPACKAGE=<package name>
 #              -DMAINTAINER=<"Name <address>"> -DOUTPUT=<changelog> -P changelog.cmake
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/sourcedate.cmake)
 
 # Debian keeps changelog lines below 80 columns.
 set(width 78)
@@ -79,10 +80,7 @@ while(start GREATER -1)
     if(NOT head MATCHES " date=\"([^\"]+)\"")
         message(FATAL_ERROR "${METAINFO}: the release ${version} has no date")
     endif()
-    execute_process(COMMAND date --utc --rfc-email --date "${CMAKE_MATCH_1}"
-        OUTPUT_VARIABLE released
-        OUTPUT_STRIP_TRAILING_WHITESPACE
-        COMMAND_ERROR_IS_FATAL ANY)
+    orvetta_changelog_date("${CMAKE_MATCH_1}" released)
 
     string(FIND "${rest}" "</release>" end)
     if(head MATCHES "/$" OR end EQUAL -1)

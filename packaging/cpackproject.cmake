@@ -1,25 +1,23 @@
 # Read by cpack before it makes the package.
-include(${CPACK_ORVETTA_SOURCE_DIR}/packaging/debiantools.cmake)
-orvetta_require_debian_tools()
-
-# Every time stamp in the package is the time of the last commit, so that two
-# builds of one commit give the same bytes. Outside a git checkout the release
-# date stands in; a SOURCE_DATE_EPOCH already set wins.
-if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
-    execute_process(COMMAND git -c "safe.directory=${CPACK_ORVETTA_SOURCE_DIR}" log -1 --format=%ct
-        WORKING_DIRECTORY "${CPACK_ORVETTA_SOURCE_DIR}"
-        RESULT_VARIABLE result
-        OUTPUT_VARIABLE epoch
-        OUTPUT_STRIP_TRAILING_WHITESPACE
-        ERROR_QUIET)
-    set(origin "the last commit")
-    if(NOT result EQUAL 0 OR NOT epoch MATCHES "^[0-9]+$")
-        execute_process(COMMAND date --utc --date "${CPACK_ORVETTA_RELEASE_DATE}" +%s
-            OUTPUT_VARIABLE epoch
-            OUTPUT_STRIP_TRAILING_WHITESPACE
-            COMMAND_ERROR_IS_FATAL ANY)
-        set(origin "the release date")
+if(CPACK_GENERATOR STREQUAL "DEB")
+    include(${CPACK_ORVETTA_SOURCE_DIR}/packaging/debiantools.cmake)
+    if(NOT CPACK_ORVETTA_DEBIAN_LEFT_OUT STREQUAL "")
+        message(FATAL_ERROR "the Debian package was left out when the project was configured, "
+            "as ${CPACK_ORVETTA_DEBIAN_LEFT_OUT}; configure again once that is put right")
     endif()
+    # The tools may have gone since.
+    orvetta_missing_debian_tools(missing)
+    if(missing)
+        orvetta_describe_missing_tools("${missing}" needs)
+        message(FATAL_ERROR "no Debian package can be made, as ${needs}")
+    endif()
+endif()
+
+# Every time stamp in the package is the same for every build of one source
+# tree, so that they give the same bytes.
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+    include(${CPACK_ORVETTA_SOURCE_DIR}/packaging/sourcedate.cmake)
+    orvetta_source_date_epoch("${CPACK_ORVETTA_SOURCE_DIR}" "${CPACK_ORVETTA_RELEASE_DATE}" epoch origin)
     set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
     message(STATUS "SOURCE_DATE_EPOCH=${epoch}, ${origin}")
 endif()

@@ -13,16 +13,22 @@ run_packages=(
     xvfb xauth
     qt6-wayland
 )
+# The window's tests record its accessibility events through Qt's private
+# platform interface (qt6-base-private-dev), as Qt's own tests do.
 test_packages=(
     clang libclang-rt-14-dev
     libgmp-dev libcgal-dev libbenchmark-dev
     libtet1.5-dev
     xdotool x11-utils weston
+    at-spi2-core dbus-daemon libatspi2.0-dev orca
     desktop-file-utils appstream lintian
     qt6-svg-dev
+    qt6-base-private-dev
     qemu-user jq
-    crossbuild-essential-arm64 qt6-base-dev:arm64 qt6-svg-dev:arm64 libgmp-dev:arm64
+    crossbuild-essential-arm64 qt6-base-dev:arm64 qt6-base-private-dev:arm64 qt6-svg-dev:arm64 libgmp-dev:arm64
     libstdc++-12-dev-ppc64el-cross libstdc++-12-dev-riscv64-cross
+    crossbuild-essential-armhf qt6-base-dev:armhf qt6-base-private-dev:armhf qt6-svg-dev:armhf libgmp-dev:armhf
+    g++-i686-linux-gnu g++-mingw-w64-x86-64 wine64
 )
 
 case "${1:-}" in

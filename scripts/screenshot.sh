@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Builds the application, runs it on a virtual screen of its own, draws the
-# line from (100, 200) to (300, 100) and the point (150, 100), asks for the
-# analysis and, once the window answers "vlevo", saves it in
-# docs/screenshot.png.
+# Builds the application and remakes the README's pictures from it, on a
+# virtual screen of its own:
+# - docs/screenshot.png: the line drawn from (100, 200) to (300, 100) and the
+#   point placed at (150, 100), once the window answers "vlevo";
+# - docs/coordinates.png: the coordinates dialog with a point of Kettner's
+#   grid typed in, (0.5000000000000001, 0.5) against the line from (12, 12)
+#   to (24, 24), where the plain formula answers "Na primce" for "vlevo".
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,6 +13,9 @@ scripts/install-deps.sh test
 cmake --preset release >/dev/null
 cmake --build --preset release --target orvetta-position orvetta-e2e
 mkdir -p docs
-# The desktop test's first row is that use; it saves the window once it passes.
-build/release/tests/e2e/orvetta-e2e --screenshot docs/screenshot.png build/release/src/app/orvetta-position \
-    sideOfTheLine:left
+# The desktop test's rows that are these uses save the window, or the
+# dialog as it was filled in, once they pass.
+e2e=build/release/tests/e2e/orvetta-e2e
+program=build/release/src/app/orvetta-position
+"$e2e" --screenshot docs/screenshot.png "$program" sideOfTheLine:left
+"$e2e" --screenshot docs/coordinates.png "$program" "typedCoordinates:Kettner's grid, off the canvas"

@@ -3,7 +3,12 @@
 # build, then the same suite under AddressSanitizer and UBSan, then a minute
 # of fuzzing the side-of-line test; then the geometry on a processor without
 # FMA, the unit tests cross-built for arm64 and run under qemu, and the
-# geometry library compiled for ppc64le and riscv64. Every build fails on a
+# geometry library compiled for ppc64le and riscv64; the unit tests
+# cross-built for armhf, whose exact products go without __int128, and run
+# under qemu-arm; the geometry tests with the filter's plain-double fallback;
+# the geometry library built for Windows with MinGW-w64 and for 32-bit x86,
+# checking the release build's exact answers under wine and qemu-i386; and a
+# source tree without git history built and packaged. Every build fails on a
 # compiler warning.
 # Exits non-zero on the first failure.
 set -euo pipefail
@@ -68,5 +73,49 @@ for target in powerpc64le-linux-gnu riscv64-linux-gnu; do
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
     cmake --build "build/geometry-$target"
 done
+step "armhf (gcc, no __int128, tests under qemu-arm)"
+cmake --preset armhf >/dev/null
+cmake --build --preset armhf
+ctest --preset armhf --parallel "$(nproc)"
+
+step "filter in plain doubles (geometry tests)"
+cmake --preset scalar-filter >/dev/null
+cmake --build --preset scalar-filter
+ctest --preset scalar-filter
+
+# The answers that the release build's tests wrote with the exact reference,
+# checked by the geometry library built for Windows and for 32-bit x86.
+answers="$PWD/build/release/tests/answers/answers.txt"
+for toolchain in x86_64-w64-mingw32 i686-linux-gnu; do
+    step "geometry library for $toolchain (gcc, its answers checked under wine or qemu)"
+    cmake -G Ninja -S cmake/geometry-only -B "build/geometry-$toolchain" --toolchain "$PWD/cmake/$toolchain.cmake" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DORVETTA_EXPECTED_ANSWERS="$answers" >/dev/null
+    cmake --build "build/geometry-$toolchain"
+    ctest --test-dir "build/geometry-$toolchain" --no-tests=error --verbose
+done
+
+# A source tree as a release archive or a forge's download gives it: no git
+# history. Unpacked inside this checkout, where git would find this one's if
+# the build asked it. The README's first command builds it, and its package
+# is made and checked, dated by the release.
+step "a source tree without git history (git archive HEAD)"
+if [ -e .git ] && command -v git >/dev/null; then
+    archive=build/source-archive
+    rm -rf "$archive"
+    mkdir -p "$archive"
+    git archive HEAD | tar -x -C "$archive"
+    (
+        cd "$archive"
+        scripts/run.sh --build-only
+        cmake --preset release >/dev/null
+        cmake --build --preset release
+        ctest --preset release -L '^(install|package)$' --verbose | tee build/package-tests.log
+        grep -q 'SOURCE_DATE_EPOCH=[0-9]*, the release date' build/package-tests.log ||
+            { echo "the package of $archive is not dated by the release" >&2; exit 1; }
+    )
+else
+    echo "this tree has no git history: every build above was one without it"
+fi
+
 step "all tests passed"
 echo "   (all in $SECONDS s)"

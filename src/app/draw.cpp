@@ -4,8 +4,11 @@
 #include "line.h"
 #include "point.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPen>
+#include <QPolygonF>
+#include <QStringList>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -150,11 +153,90 @@ std::optional<QLine> visibleLine(const QWidget* canvas, Line line)
     return QLine(onCanvas(ends->first), onCanvas(ends->second));
 }
 
+// What the canvas adds beside the mark and the line is drawn in the text
+// colour, partly transparent: on the window's background it never comes out
+// black, so that it is not taken for them.
+QColor addedColour(const QWidget* canvas, qreal opacity)
+{
+    QColor colour = canvas->palette().color(QPalette::WindowText);
+    colour.setAlphaF(opacity);
+    return colour;
+}
+
+constexpr qreal arrowheadHalfWidth = 3.5;
+
+// A narrow triangle whose tip is the centre of the line's last pixel, or
+// nothing for a line without a direction on the screen.
+std::optional<QPolygonF> arrowhead(QLine line)
+{
+    // A cut line's start may lie some 2^31 pixels away: int would overflow.
+    const QPointF direction = QPointF(line.p2()) - QPointF(line.p1());
+    const double length = std::hypot(direction.x(), direction.y());
+    if (length == 0)
+        return std::nullopt;
+    const QPointF along = direction / length;
+    const QPointF across(-along.y(), along.x());
+    const QPointF tip = QPointF(line.p2()) + QPointF(0.5, 0.5);
+    const QPointF base = tip - along * draw::arrowheadLength;
+    return QPolygonF{tip, base + across * arrowheadHalfWidth, base - across * arrowheadHalfWidth};
+}
+
+// The arrowhead shows only at an end that is painted on the canvas; a line
+// cut where it leaves what can be painted has its end out of sight.
+void paintArrowhead(QPainter& painter, const QWidget* canvas, QLine line)
+{
+    if (!canvas->rect().contains(line.p2()))
+        return;
+    if (const auto head = arrowhead(line))
+        painter.drawPolygon(*head);
+}
+
+bool isInside(const QWidget* canvas, QPointF onCanvas)
+{
+    return onCanvas.x() >= 0 && onCanvas.x() < canvas->width() && onCanvas.y() >= 0
+        && onCanvas.y() < canvas->height();
+}
+
+// A small triangle just inside the canvas's edge, pointing towards a
+// position beyond it.
+void paintEdgeMarker(QPainter& painter, const QWidget* canvas, QPointF beyond)
+{
+    constexpr double inset = 6;
+    const QPointF near(std::max(inset, std::min(beyond.x(), canvas->width() - 1 - inset)),
+                       std::max(inset, std::min(beyond.y(), canvas->height() - 1 - inset)));
+    const QPointF towards(beyond.x() < near.x() ? -1 : beyond.x() > near.x() ? 1 : 0,
+                          beyond.y() < near.y() ? -1 : beyond.y() > near.y() ? 1 : 0);
+    // On a canvas too small for the inset there may be no way to point.
+    if (towards.isNull())
+        return;
+    const QPointF along = towards / std::hypot(towards.x(), towards.y());
+    const QPointF across(-along.y(), along.x());
+    const QPointF centre = near + QPointF(0.5, 0.5);
+    const QPointF base = centre - along * 3;
+    painter.drawPolygon(QPolygonF{centre + along * 5, base + across * 4, base - across * 4});
+}
+
+void paintKeyboardCursor(QPainter& painter, QPoint at)
+{
+    constexpr int gap = 2;
+    constexpr int reach = 7;
+    painter.drawLine(at.x() - reach, at.y(), at.x() - gap, at.y());
+    painter.drawLine(at.x() + gap, at.y(), at.x() + reach, at.y());
+    painter.drawLine(at.x(), at.y() - reach, at.x(), at.y() - gap);
+    painter.drawLine(at.x(), at.y() + gap, at.x(), at.y() + reach);
+}
+
 } // namespace
 
 draw::draw(QWidget* parent)
     : QWidget(parent)
 {
+}
+
+bool draw::shows(Point position) const
+{
+    const auto at = paintedPosition(position);
+    return at && isInside(this, mapFromParent(*at));
 }
 
 void draw::paintEvent(QPaintEvent*)
@@ -165,15 +247,60 @@ void draw::paintEvent(QPaintEvent*)
     pen.setColor(Qt::black);
 
     QPainter painter(this);
-    painter.setPen(pen);
 
+    // While a line is dragged it shows in place of the line it replaces.
+    const std::optional<QLine> visible = l && !preview ? visibleLine(this, *l) : std::nullopt;
+    const std::optional<QLine> dragged
+        = preview ? visibleLine(this, Line(Point(preview->x1(), preview->y1()), Point(preview->x2(), preview->y2())))
+                  : std::nullopt;
+
+    // What is added goes first, so that the mark and the line lie on top.
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(addedColour(this, 0.6));
+    if (visible)
+        paintArrowhead(painter, this, *visible);
+    if (dragged) {
+        paintArrowhead(painter, this, *dragged);
+        painter.setPen(QPen(addedColour(this, 0.6), 1, Qt::DashLine));
+        painter.drawLine(*dragged);
+    }
+    if (keyboardCursor) {
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 1));
+        paintKeyboardCursor(painter, mapFromParent(*keyboardCursor));
+    }
+    paintOffCanvasNotices(painter);
+
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
     // The mark goes first so that the line lies on top where they overlap.
     if (p) {
         if (const auto corner = markCorner(this, *p))
             painter.drawEllipse(corner->x(), corner->y(), markSize, markSize);
     }
+    if (visible)
+        painter.drawLine(*visible);
+}
+
+void draw::paintOffCanvasNotices(QPainter& painter) const
+{
+    QStringList notices;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(addedColour(this, 0.6));
+    const auto report = [&](Position which, Point position, const char* notice) {
+        const auto at = paintedPosition(position);
+        if (!(reported & which) || !at || isInside(this, mapFromParent(*at)))
+            return;
+        paintEdgeMarker(painter, this, mapFromParent(*at));
+        notices += QCoreApplication::translate("draw", notice);
+    };
+    if (p)
+        report(PointPosition, *p, QT_TRANSLATE_NOOP("draw", "The point lies off the canvas."));
     if (l) {
-        if (const auto visible = visibleLine(this, *l))
-            painter.drawLine(*visible);
+        report(LineStart, l->getP1(), QT_TRANSLATE_NOOP("draw", "The line's start lies off the canvas."));
+        report(LineEnd, l->getP2(), QT_TRANSLATE_NOOP("draw", "The line's end lies off the canvas."));
     }
+    if (notices.isEmpty())
+        return;
+    painter.setPen(addedColour(this, 0.8));
+    painter.drawText(rect().adjusted(4, 4, -4, -4), Qt::AlignLeft | Qt::AlignBottom, notices.join(QLatin1Char('\n')));
 }

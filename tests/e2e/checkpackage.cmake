@@ -4,7 +4,7 @@
 # taken from the shared libraries the program really links.
 # Usage: cmake -DCPACK=<cpack> -DBUILD_DIR=<build tree> -DSOURCE_DIR=<source tree>
 #              -DWORK_DIR=<scratch> -DVERSION=<project version> -DAPP_ID=<reverse-DNS id>
-#              -P checkpackage.cmake
+#              -DRELEASE_DATE=<YYYY-MM-DD> -P checkpackage.cmake
 cmake_minimum_required(VERSION 3.25)
 
 find_program(LINTIAN lintian)
@@ -162,25 +162,13 @@ foreach(path IN LISTS contents)
     endif()
 endforeach()
 
-# The time stamps are the last commit's, or what SOURCE_DATE_EPOCH says.
-if(DEFINED ENV{SOURCE_DATE_EPOCH})
-    set(epoch "$ENV{SOURCE_DATE_EPOCH}")
-else()
-    execute_process(COMMAND git -c "safe.directory=${SOURCE_DIR}" log -1 --format=%ct
-        WORKING_DIRECTORY "${SOURCE_DIR}"
-        RESULT_VARIABLE git_result
-        OUTPUT_VARIABLE epoch
-        OUTPUT_STRIP_TRAILING_WHITESPACE
-        ERROR_QUIET)
-    if(NOT git_result EQUAL 0)
-        set(epoch "")
-    endif()
-endif()
-if(NOT epoch STREQUAL "")
-    file(TIMESTAMP "${root}/usr/bin/orvetta-position" packaged "%s" UTC)
-    if(NOT packaged STREQUAL epoch)
-        string(APPEND problems "\n  /usr/bin/orvetta-position is dated ${packaged}, not ${epoch}")
-    endif()
+# The time stamps are what SOURCE_DATE_EPOCH says, the last commit's, or the
+# release date's.
+include(${SOURCE_DIR}/packaging/sourcedate.cmake)
+orvetta_source_date_epoch("${SOURCE_DIR}" "${RELEASE_DATE}" epoch origin)
+file(TIMESTAMP "${root}/usr/bin/orvetta-position" packaged "%s" UTC)
+if(NOT packaged STREQUAL epoch)
+    string(APPEND problems "\n  /usr/bin/orvetta-position is dated ${packaged}, not ${epoch} (${origin})")
 endif()
 
 if(problems)

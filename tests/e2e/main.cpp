@@ -1,11 +1,15 @@
 // The desktop test. Runs the installed program on a desktop of its own and
-// works it with the mouse as a person would. One run is one case: X11 at a
+// uses it as people do: with the mouse, from the keyboard, through the
+// accessibility tree and with a screen reader. One run is one case: X11 at a
 // QT_SCALE_FACTOR, or Wayland (weston nested in the Xvfb) at an output
-// scale, left to right or, with --reverse, right to left.
+// scale, left to right or, with --reverse, right to left; the test functions
+// named after the program choose the ways of use.
 //
 // Usage: orvetta-e2e [--wayland] [--scale S] [--reverse] [--screenshot FILE.png]
-//                    PROGRAM [Qt Test options]
-// With --screenshot, each passing sideOfTheLine row saves the window in FILE.png.
+//                    PROGRAM [Qt Test options and test functions]
+// With --screenshot, each passing sideOfTheLine row saves the window in
+// FILE.png, and each passing typedCoordinates row the coordinates dialog as
+// it was filled in (on X11, where the dialog's place on the screen is known).
 // The test runs orvetta-e2e --answer-sheet itself, to render the answers.
 
 #include "answerreader.h"
@@ -24,7 +28,8 @@ int usage(const char* problem)
 {
     std::fprintf(stderr,
         "orvetta-e2e: %s\n"
-        "usage: orvetta-e2e [--wayland] [--scale S] [--reverse] [--screenshot FILE.png] PROGRAM [Qt Test options]\n",
+        "usage: orvetta-e2e [--wayland] [--scale S] [--reverse] [--screenshot FILE.png] PROGRAM\n"
+        "                   [Qt Test options and test functions]\n",
         problem);
     return 2;
 }

@@ -3,15 +3,9 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <cmath>
-#include <utility>
 
 namespace {
 
-// The form's spacing between the canvas and the column, in logical pixels.
-// The answer area reaches this far beyond what the buttons paint, so that it
-// holds the label even where its text starts outside a button's frame.
-constexpr int columnSpacing = 6;
 constexpr qsizetype examplesShown = 5;
 
 // The bounding box of the pixels of image in area for which wanted is true.
@@ -35,11 +29,6 @@ template <typename Wanted> QRect boundingBox(const QImage& image, const QRect& a
         }
     }
     return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
-}
-
-QRect inkBox(const QImage& image, const QRect& area, QRgb background)
-{
-    return boundingBox(image, area, [background](QRgb pixel) { return pixel != background; });
 }
 
 bool isBlack(const QImage& image, QPoint at)
@@ -70,48 +59,9 @@ QRect boxOf(const QImage& image, QRgb colour)
     return boundingBox(image, image.rect(), [colour](QRgb pixel) { return pixel == colour; });
 }
 
-std::optional<Controls> findControls(const QImage& window, qreal scale, QString* why)
+QRect inkBox(const QImage& image, const QRect& area, QRgb background)
 {
-    Controls controls;
-    // The top-left corner lies in the window's margin.
-    controls.background = window.pixel(0, 0);
-
-    // The runs of rows that show something.
-    QList<std::pair<int, int>> bands;
-    for (int y = 0; y < window.height(); ++y) {
-        if (inkBox(window, QRect(0, y, window.width(), 1), controls.background).isNull())
-            continue;
-        if (!bands.isEmpty() && bands.last().second == y - 1)
-            bands.last().second = y;
-        else
-            bands.append({y, y});
-    }
-    if (bands.size() != 3) {
-        QStringList seen;
-        for (const auto& [top, bottom] : bands)
-            seen += QStringLiteral("%1..%2").arg(top).arg(bottom);
-        *why = QStringLiteral("expected the three buttons alone to stand out of the window's background, "
-                              "found %1 bands of content at rows [%2]")
-                   .arg(bands.size())
-                   .arg(seen.join(QStringLiteral(", ")));
-        return std::nullopt;
-    }
-    QRect* buttons[] = {&controls.point, &controls.line, &controls.analyze};
-    for (int i = 0; i < 3; ++i) {
-        const auto [top, bottom] = bands.at(i);
-        *buttons[i] = inkBox(window, QRect(0, top, window.width(), bottom - top + 1), controls.background);
-    }
-
-    const int spacing = static_cast<int>(std::ceil(columnSpacing * scale));
-    const QRect column = controls.point | controls.line | controls.analyze;
-    controls.answerArea = QRect(QPoint(column.left() - spacing, controls.line.bottom() + 1),
-                              QPoint(column.right() + spacing, controls.analyze.top() - 1))
-        & window.rect();
-    const bool columnOnTheRight = column.center().x() > window.width() / 2;
-    controls.canvasArea = columnOnTheRight
-        ? QRect(QPoint(0, 0), QPoint(controls.answerArea.left() - 1, window.height() - 1))
-        : QRect(QPoint(controls.answerArea.right() + 1, 0), QPoint(window.width() - 1, window.height() - 1));
-    return controls;
+    return boundingBox(image, area, [background](QRgb pixel) { return pixel != background; });
 }
 
 QString canvasDifference(const QImage& window, const QRect& area, const QImage& reference, int slack)

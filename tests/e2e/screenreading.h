@@ -2,11 +2,8 @@
 #define SCREENREADING_H
 
 #include <QImage>
-#include <QList>
 #include <QRect>
 #include <QString>
-
-#include <optional>
 
 // What a person sees of the application in a screenshot. Screenshots are in
 // device pixels; scale is the number of device pixels to a logical one.
@@ -18,26 +15,9 @@ QImage ink(const QImage& image, QRgb background);
 // The bounding box of the pixels of image that have colour; empty when none.
 QRect boxOf(const QImage& image, QRgb colour);
 
-// The window's controls as it shows them when it opens: the canvas is still
-// blank and the label empty, so all that stands out of the background are
-// the three buttons, Point, Line and Analyze from top to bottom. Rectangles
-// are in the window's device pixels and hold what each button paints.
-struct Controls
-{
-    QRect point;
-    QRect line;
-    QRect analyze;
-    // Where the answer shows: below Line and above the gap over Analyze,
-    // across the column and the layout's spacing on either side.
-    QRect answerArea;
-    // Everything beside the column: the canvas with the window's margins.
-    QRect canvasArea;
-    QRgb background = 0;
-};
-
-// The controls in a screenshot of the opened window, or nullopt with what
-// was seen instead in why.
-std::optional<Controls> findControls(const QImage& window, qreal scale, QString* why);
+// The bounding box of the pixels in area of image that differ from
+// background; empty when none does.
+QRect inkBox(const QImage& image, const QRect& area, QRgb background);
 
 // How the black ink in area of window differs from that of reference, both
 // in the window's device pixels; empty when every black pixel of either has

@@ -1,6 +1,7 @@
 #include "session.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSize>
@@ -22,9 +23,22 @@ constexpr QSize outputLogicalSize(800, 600);
 const QString westonSocket = QStringLiteral("orvetta-e2e");
 constexpr QRgb westonBackground = 0xff204060;
 
+const QString homeFolder = QStringLiteral("home");
+
 QString output(QProcess& process)
 {
     return QString::fromLocal8Bit(process.readAll()).trimmed();
+}
+
+// The first line a server writes to its standard output once it is ready,
+// such as its address; empty when it writes none in time.
+QByteArray firstLine(QProcess& server)
+{
+    const QDeadlineTimer deadline(startTimeoutMs);
+    QByteArray line;
+    while (!line.endsWith('\n') && server.waitForReadyRead(deadline.remainingTime()))
+        line += server.readAllStandardOutput();
+    return line.endsWith('\n') ? line.trimmed() : QByteArray();
 }
 
 } // namespace
@@ -62,15 +76,16 @@ bool runTool(const QString& tool, const QStringList& arguments, QByteArray* outp
 Session::Session(const Options& options)
     : chosen(options)
 {
-    tieToThisProcess(xvfb);
-    tieToThisProcess(weston);
+    for (QProcess* server : {&xvfb, &bus, &weston})
+        tieToThisProcess(*server);
     weston.setProcessChannelMode(QProcess::MergedChannels);
 }
 
 Session::~Session()
 {
-    // Weston first, as it is a client of the Xvfb.
-    for (QProcess* server : {&weston, &xvfb}) {
+    // Weston first, as it is a client of the others; the services that the
+    // bus started end with it.
+    for (QProcess* server : {&weston, &bus, &xvfb}) {
         server->terminate();
         server->waitForFinished();
     }
@@ -100,11 +115,18 @@ bool Session::start(QString* error)
         *error = QStringLiteral("cannot create a runtime folder: %1").arg(runtimeDir.errorString());
         return false;
     }
-    if (!startXvfb(error) || (chosen.wayland && !startWeston(error)))
+    if (!QDir(runtimeDir.path()).mkdir(homeFolder)) {
+        *error = QStringLiteral("cannot create a home folder in %1").arg(runtimeDir.path());
+        return false;
+    }
+    if (!startXvfb(error) || !startBus(error) || (chosen.wayland && !startWeston(error)))
         return false;
     qputenv("DISPLAY", display);
     qputenv("QT_QPA_PLATFORM", "xcb");
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir.path()));
+    qputenv("DBUS_SESSION_BUS_ADDRESS", busAddress);
+    // The accessibility bus is the one the session bus tells.
+    qunsetenv("AT_SPI_BUS_ADDRESS");
     // This process reads the screen pixel for pixel, whatever the case's scale.
     qunsetenv("QT_SCALE_FACTOR");
     return true;
@@ -117,12 +139,9 @@ bool Session::startXvfb(QString* error)
     xvfb.start(QStringLiteral("Xvfb"),
         {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"), screenSize,
             QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset"), QStringLiteral("-br")});
-    const QDeadlineTimer deadline(startTimeoutMs);
-    QByteArray number;
-    while (!number.endsWith('\n') && xvfb.waitForReadyRead(deadline.remainingTime()))
-        number += xvfb.readAllStandardOutput();
-    if (number.endsWith('\n')) {
-        display = ':' + number.trimmed();
+    const QByteArray number = firstLine(xvfb);
+    if (!number.isEmpty()) {
+        display = ':' + number;
         return true;
     }
     if (xvfb.error() == QProcess::FailedToStart)
@@ -134,15 +153,45 @@ bool Session::startXvfb(QString* error)
     return false;
 }
 
+// A session bus of the session's own, as dbus-run-session starts one: the
+// services it starts on demand, the accessibility bus among them, see the
+// session's displays and home.
+bool Session::startBus(QString* error)
+{
+    const QString log = runtimeDir.filePath(QStringLiteral("session-bus.log"));
+    bus.setProcessEnvironment(clientEnvironment());
+    bus.setStandardErrorFile(log);
+    bus.start(QStringLiteral("dbus-daemon"),
+        {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+            QStringLiteral("--address=unix:dir=") + runtimeDir.path(), QStringLiteral("--print-address=1")});
+    busAddress = firstLine(bus);
+    if (!busAddress.isEmpty())
+        return true;
+    if (bus.error() == QProcess::FailedToStart) {
+        *error = QStringLiteral("cannot run dbus-daemon (%1); is the package dbus-daemon installed?")
+                     .arg(bus.errorString());
+    } else {
+        QFile messages(log);
+        messages.open(QIODevice::ReadOnly);
+        *error = QStringLiteral("dbus-daemon told no address within %1 s: %2")
+                     .arg(startTimeoutMs / 1000)
+                     .arg(QString::fromLocal8Bit(messages.readAll()).trimmed());
+    }
+    return false;
+}
+
 bool Session::startWeston(QString* error)
 {
     // A plain background of a colour no window has, no panel, no on-screen
-    // keyboard, and no locking of the idle screen.
+    // keyboard, and no locking of the idle screen. Nor does anything fade:
+    // the output would fade in for a second at start, and a closed window
+    // fade out for a second, keeping the focus from the window below it.
     const QString configPath = runtimeDir.filePath(QStringLiteral("weston.ini"));
     QFile config(configPath);
     if (!config.open(QIODevice::WriteOnly)
         || config.write(QStringLiteral("[core]\nidle-time=0\n"
                                        "[shell]\nbackground-color=0x%1\npanel-position=none\n"
+                                       "startup-animation=none\nclose-animation=none\n"
                                        "[input-method]\npath=\n")
                             .arg(westonBackground, 8, 16, QLatin1Char('0'))
                             .toLatin1())
@@ -152,11 +201,7 @@ bool Session::startWeston(QString* error)
     }
     config.close();
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir.path());
-    weston.setProcessEnvironment(environment);
+    weston.setProcessEnvironment(clientEnvironment());
     weston.start(QStringLiteral("weston"),
         {QStringLiteral("--backend=x11-backend.so"), QStringLiteral("--use-pixman"),
             QStringLiteral("--socket=") + westonSocket, QStringLiteral("--width=%1").arg(outputLogicalSize.width()),
@@ -184,26 +229,47 @@ bool Session::startWeston(QString* error)
     return true;
 }
 
-void Session::launch(QProcess& process, const QString& program, QStringList arguments) const
+QProcessEnvironment Session::clientEnvironment() const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* inherited : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QT_SCALE_FACTOR",
-             "QT_SCREEN_SCALE_FACTORS", "QT_ENABLE_HIGHDPI_SCALING", "XDG_SESSION_TYPE"})
+             "QT_SCREEN_SCALE_FACTORS", "QT_ENABLE_HIGHDPI_SCALING", "XDG_SESSION_TYPE", "DBUS_SESSION_BUS_ADDRESS",
+             "AT_SPI_BUS_ADDRESS", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
         environment.remove(QString::fromLatin1(inherited));
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir.path());
+    environment.insert(QStringLiteral("HOME"), runtimeDir.filePath(homeFolder));
+    if (!busAddress.isEmpty())
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(busAddress));
+    // Settings live in memory, not in a dconf database of the home.
+    environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
+    return environment;
+}
+
+void Session::launch(QProcess& process, const QString& program, QStringList arguments, const QString& outputFile) const
+{
+    QProcessEnvironment environment = clientEnvironment();
+    // Qt opens its accessibility tree to the bus once a screen reader runs;
+    // this opens it from the start.
+    environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
     // As a desktop session tells it; Qt then picks its platform plugin itself.
     if (chosen.wayland) {
+        environment.remove(QStringLiteral("DISPLAY"));
         environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
         environment.insert(QStringLiteral("WAYLAND_DISPLAY"), westonSocket);
         // The window is its contents alone, without the title bar that Qt
         // would draw on a compositor that draws none.
         environment.insert(QStringLiteral("QT_WAYLAND_DISABLE_WINDOWDECORATION"), QStringLiteral("1"));
         // The protocol log tells the app id and the title the window asks for.
+        // It goes to a file, which takes it however fast it comes: a pipe,
+        // read only when this process is not waiting on the program through
+        // the accessibility bus, fills as keys are typed, and the program
+        // stops in the middle of a write to it, unable to answer.
         environment.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("1"));
         process.setProcessChannelMode(QProcess::MergedChannels);
+        process.setStandardOutputFile(outputFile.isEmpty() ? QProcess::nullDevice() : outputFile);
     } else {
         environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("x11"));
-        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
         environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(chosen.scale));
         process.setProcessChannelMode(QProcess::ForwardedChannels);
     }

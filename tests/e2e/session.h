@@ -11,8 +11,9 @@
 
 // The desktop that one case runs on, private to this process: an Xvfb, and
 // for Wayland a weston nested in it, whose output shows as a window of the
-// Xvfb. Either way the screen is read, and the mouse worked, on the Xvfb.
-// The servers go down with this process, however it ends.
+// Xvfb, and a session bus, on which the accessibility bus starts. Either way
+// the screen is read, and the mouse and keyboard worked, on the Xvfb. The
+// servers go down with this process, however it ends.
 class Session
 {
 public:
@@ -31,8 +32,8 @@ public:
     Session& operator=(const Session&) = delete;
 
     // Starts the servers; false, with the reason in error, when one does not
-    // come up. Sets this process up to read the Xvfb's screen, so it must
-    // run before the QApplication is created.
+    // come up. Sets this process up to read the Xvfb's screen and to use the
+    // session bus, so it must run before the QApplication is created.
     bool start(QString* error);
 
     const Options& options() const { return chosen; }
@@ -44,19 +45,28 @@ public:
     // The size of weston's output in device pixels.
     QSize outputSize() const;
 
+    // What every client of the session runs in: its displays, its buses,
+    // and a home of its own, so that nothing reads or writes the user's.
+    QProcessEnvironment clientEnvironment() const;
     // Starts program as a client of the session, with the case's scale and
-    // direction; it goes down with this process.
-    void launch(QProcess& process, const QString& program, QStringList arguments = {}) const;
+    // direction, and its accessibility on; it goes down with this process.
+    // On X11 its output goes to this process's; on Wayland, where its
+    // protocol log comes with it, to outputFile, or nowhere without one.
+    void launch(QProcess& process, const QString& program, QStringList arguments = {},
+        const QString& outputFile = QString()) const;
 
 private:
     bool startXvfb(QString* error);
+    bool startBus(QString* error);
     bool startWeston(QString* error);
 
     Options chosen;
     QTemporaryDir runtimeDir;
     QProcess xvfb;
+    QProcess bus;
     QProcess weston;
     QByteArray display;
+    QByteArray busAddress;
 };
 
 // Runs a command-line tool such as xdotool to its end; false, with what went

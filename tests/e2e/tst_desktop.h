@@ -1,33 +1,46 @@
 #ifndef TST_DESKTOP_H
 #define TST_DESKTOP_H
 
+#include "accessibility.h"
 #include "answerreader.h"
-#include "screenreading.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QLine>
 #include <QObject>
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
+#include <QSize>
 #include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
+class ScreenReader;
 class Session;
 
-// The installed application on a desktop of its own, worked with the mouse
-// as a person would and checked by what the screen shows. Every test opens a
-// fresh window. Positions given as QPoint or QLine are in the window's
-// logical pixels; rectangles found on the screen are in device pixels.
+// The installed application on a desktop of its own, used as people use it:
+// with the mouse, from the keyboard alone, through the accessibility tree as
+// assistive technologies do, and with the screen reader Orca. The controls
+// are found, and the label, the canvas's description and the program's
+// announcements read, in the accessibility tree; what the screen shows is
+// checked against it. Every test opens a fresh window.
+//
+// Positions given as QPoint or QLine, and the extents of the accessibility
+// tree, are in the window's logical pixels; rectangles on the screen are in
+// device pixels.
 class tst_Desktop : public QObject
 {
     Q_OBJECT
 
 public:
-    // With a screenshot file, the window of each passing sideOfTheLine row
-    // is saved there.
+    // With a screenshot file, the window of each passing sideOfTheLine row,
+    // and the coordinates dialog of each passing typedCoordinates row as it
+    // was filled in, is saved there.
     tst_Desktop(const Session& session, const QString& program, const QString& screenshotFile);
     ~tst_Desktop() override;
 
@@ -41,21 +54,81 @@ private slots:
     void identifiesItself();
     void sideOfTheLine_data();
     void sideOfTheLine();
+    void keyboard_data();
+    void keyboard();
+    void keyboardOnCanvas();
+    void typedCoordinates_data();
+    void typedCoordinates();
+    void accessibleActions();
+    void screenReader();
 
 private:
-    // The actions of a person at the window. Each waits until the screen
-    // shows its effect, and returns false, with what went wrong in problem,
-    // when it does not.
+    // Presses the button of that name in some way; false, with what went
+    // wrong in problem, when it cannot.
+    using PressButton = std::function<bool(const QString& button)>;
+
+    // The actions of a person at the window. Each waits for its effect where
+    // the screen, the accessibility tree or Orca shows one (choosing a mode
+    // shows none yet), and returns false, with what went wrong in problem,
+    // when it does not come.
     bool open();
-    bool drawLine(QLine drawn);
-    bool placePoint(QPoint corner);
-    std::optional<QString> analyze();
+    bool focusWindow();
+    std::optional<QString> drawAndAnalyze(QLine drawn, QPoint corner, const PressButton& press);
+    bool drawLine(QLine drawn, const PressButton& press);
+    bool placePoint(QPoint corner, const PressButton& press);
+    // Presses Analyze and waits until the answer is announced and shown.
+    std::optional<QString> analyze(const PressButton& press);
+    // Ways of pressing a button.
+    bool clickButton(const QString& button);
+    bool pressByAction(const QString& button);
+    bool pressByKey(const QString& button, const QString& key);
+    // Moves the keyboard focus onto the control of that name, the canvas
+    // among them, as a keyboard user does.
+    bool focusOn(const QString& control);
+    // On the canvas, with its keys alone; key is the one that acts there,
+    // such as space.
+    bool moveCursorTo(QPoint position);
+    bool drawLineByKeys(QLine drawn, const QString& key);
+    bool placePointByKeys(QPoint corner, const QString& key);
+    // The coordinates dialog, opened with its shortcut and filled in by typing.
+    bool openCoordinates();
+    bool typeCoordinates(const QStringList& texts);
+    bool closeCoordinates();
+
+    bool pressKeys(const QStringList& keys);
+    // Presses the keys and waits until the program announces message (see
+    // awaitAnnounced).
+    bool pressAndAwaitAnnounced(const QStringList& keys, const QString& message);
+    // Waits until the program's last announcement is message and, while Orca
+    // runs, until Orca speaks it. heard is how many utterances Orca had made
+    // before the action; only those after count.
+    bool awaitAnnounced(const QString& message, qsizetype heard);
+    // Waits until Orca has made the utterances, in this order, after its
+    // heard first ones.
+    bool awaitSpoken(const QStringList& utterances, qsizetype heard);
+    // How many utterances Orca has made so far; none while it does not run.
+    qsizetype heardSoFar();
+    bool awaitMode(const QString& mode);
+    bool awaitArrowhead(QLine drawn);
+    bool awaitDescribed(const QString& part);
 
     bool findWindowId();
-    bool awaitWindow(const QProcess& process, std::optional<QPoint> placement);
+    bool awaitWindow(const QProcess& process, QSize logicalSize, std::optional<QPoint> placement);
+    bool findControls();
+    bool awaitControlsPainted();
     bool awaitCanvas();
     bool readAnswers();
     void close(std::unique_ptr<QProcess>& process);
+
+    // What the window shows.
+    QRect placeOf(const Accessible& object) const;
+    QRect onWindow(const QRect& logical) const;
+    QRect column() const;
+    QRect canvasArea() const;
+    QRect answerArea() const;
+    QString focusedName(const Accessible& window) const;
+    QString focusedName() const { return focusedName(frame); }
+    Accessible control(const QString& name) const;
 
     // Positions on the screen.
     bool click(QPoint onScreen);
@@ -66,11 +139,11 @@ private:
     QPoint parkingSpot() const;
     QPoint onScreen(QPoint logical) const;
 
-    bool waitFor(const std::function<bool()>& done) const;
     static QImage grab(const QRect& area);
     QImage screen() const;
     QImage windowShot() const;
     QString saveScreen(const QString& name) const;
+    QByteArray readProgramOutput() const;
     QString saveLog(const QString& name, const QByteArray& log) const;
     bool fail(const QString& what);
 
@@ -82,15 +155,31 @@ private:
     const QString program;
     const QString screenshotFile;
     AnswerReader reader;
+    // Where the program's output goes on Wayland.
+    QTemporaryDir scratch;
+    const QString programOutput;
     // Where windows show, on the Xvfb: its whole screen, or weston's output.
     QRect screenArea;
 
     std::unique_ptr<QProcess> app;
+    std::unique_ptr<ScreenReader> orca;
     QByteArray windowId;
+    // The window on the screen.
     QRect window;
-    Controls controls;
+    // The window in the accessibility tree, and its controls by name; the
+    // label has no name of its own. The announcer is the notification whose
+    // name is what the program last announced.
+    Accessible frame;
+    QHash<QString, Accessible> buttons;
+    Accessible canvas;
+    Accessible label;
+    Accessible announcer;
+    Accessible dialog;
+    // What has been drawn, and where the canvas's keyboard cursor is, in the
+    // window's logical pixels.
     std::optional<QPoint> mark;
     std::optional<QLine> line;
+    std::optional<QPoint> keyboardCursor;
     QString problem;
 };
 

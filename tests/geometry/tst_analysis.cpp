@@ -18,13 +18,6 @@ Q_DECLARE_METATYPE(QuerySet)
 
 namespace {
 
-std::uint64_t testSeed()
-{
-    bool ok = false;
-    const std::uint64_t fromEnvironment = qEnvironmentVariable("ORVETTA_TEST_SEED").toULongLong(&ok);
-    return ok ? fromEnvironment : querySetSeed;
-}
-
 SideQuery reversed(const SideQuery& q)
 {
     return {q.px, q.py, q.bx, q.by, q.ax, q.ay};

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <random>
@@ -330,6 +333,17 @@ constexpr NamedQuerySet sets[] = {
 };
 
 } // namespace
+
+std::uint64_t testSeed()
+{
+    const char* text = std::getenv("ORVETTA_TEST_SEED");
+    if (!text)
+        return querySetSeed;
+    std::uint64_t seed = 0;
+    const char* end = text + std::strlen(text);
+    const auto [stop, error] = std::from_chars(text, end, seed);
+    return error == std::errc() && stop == end && stop != text ? seed : querySetSeed;
+}
 
 std::span<const NamedQuerySet> namedQuerySets()
 {

@@ -84,6 +84,10 @@ std::vector<SideQuery> collinearAcrossBinades(std::size_t count, std::uint64_t s
 // The seed of every random set.
 constexpr std::uint64_t querySetSeed = 0x0e7e77a5eed;
 
+// The seed of the tests' random sets: the number in ORVETTA_TEST_SEED where
+// it holds one, otherwise querySetSeed.
+std::uint64_t testSeed();
+
 // Large enough that no branch predictor learns the answers of a set.
 constexpr std::size_t querySetSize = 65536;
 

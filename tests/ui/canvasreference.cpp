@@ -6,6 +6,31 @@
 #include <QPalette>
 #include <QWidget>
 
+namespace {
+
+bool isBlack(QRgb pixel)
+{
+    return (pixel & RGB_MASK) == 0;
+}
+
+// The canvas as painted, with the pixels that keep() refuses shown as the
+// background.
+template <typename Keep> QImage grabKeeping(QWidget* canvas, Keep keep)
+{
+    QImage image = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb background = canvas->palette().color(QPalette::Window).rgb();
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (!keep(row[x]))
+                row[x] = background;
+        }
+    }
+    return image;
+}
+
+} // namespace
+
 QImage referenceCanvas(const QWidget* canvas, std::optional<QPoint> markCorner,
                        std::optional<QLine> line, qreal scale)
 {
@@ -24,5 +49,10 @@ QImage referenceCanvas(const QWidget* canvas, std::optional<QPoint> markCorner,
 
 QImage grabCanvas(QWidget* canvas)
 {
-    return canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return grabKeeping(canvas, isBlack);
+}
+
+QImage grabAdditions(QWidget* canvas)
+{
+    return grabKeeping(canvas, [](QRgb pixel) { return !isBlack(pixel); });
 }

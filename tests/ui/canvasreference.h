@@ -18,7 +18,14 @@ class QWidget;
 QImage referenceCanvas(const QWidget* canvas, std::optional<QPoint> markCorner,
                        std::optional<QLine> line, qreal scale = 1);
 
-// What the canvas paints, in the same format as referenceCanvas().
+// What the canvas paints in black, in the same format as referenceCanvas():
+// the mark and the line. What it adds beside them in other colours (the
+// arrowhead, the line being dragged, the keyboard's cursor, the notices of
+// positions off the canvas) shows as background here.
 QImage grabCanvas(QWidget* canvas);
+
+// What the canvas adds beside the mark and the line: all it paints in colours
+// other than black, on the background.
+QImage grabAdditions(QWidget* canvas);
 
 #endif // CANVASREFERENCE_H

@@ -5,8 +5,11 @@
 #include "point.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QPalette>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -16,8 +19,10 @@
 
 using MaybePoint = std::optional<QPoint>;
 using MaybeLine = std::optional<QLine>;
+using Points = QList<QPoint>;
 Q_DECLARE_METATYPE(MaybePoint)
 Q_DECLARE_METATYPE(MaybeLine)
+Q_DECLARE_METATYPE(draw::Positions)
 
 class tst_Draw : public QObject
 {
@@ -31,6 +36,13 @@ private slots:
     void farLinesRunWhereTheyPoint_data();
     void farLinesRunWhereTheyPoint();
     void paintsNothingBeforeTheModelIsSet();
+
+    void arrowheadShowsTheDirection_data();
+    void arrowheadShowsTheDirection();
+    void draggedLineTakesTheLinesPlace();
+    void keyboardCursorLeavesItsPixelFree();
+    void reportsTypedPositionsOffTheCanvas_data();
+    void reportsTypedPositionsOffTheCanvas();
 
 private:
     // The canvas sits inside a parent window, off the parent's origin, as it
@@ -287,6 +299,41 @@ void tst_Draw::farLinesRunWhereTheyPoint()
     }
 }
 
+namespace {
+
+// The centres of the pixels that differ between two images of one size.
+QList<QPointF> differingPixels(const QImage& image, const QImage& from)
+{
+    QList<QPointF> pixels;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != from.pixel(x, y))
+                pixels.append(QPointF(x + 0.5, y + 0.5));
+        }
+    }
+    return pixels;
+}
+
+QImage blank(const QWidget* canvas)
+{
+    return referenceCanvas(canvas, std::nullopt, std::nullopt);
+}
+
+double distance(QPointF a, QPointF b)
+{
+    return std::hypot(a.x() - b.x(), a.y() - b.y());
+}
+
+// How far p lies from the segment from a to b.
+double distanceToSegment(QPointF p, QPointF a, QPointF b)
+{
+    const QPointF ab = b - a;
+    const double t = std::clamp(QPointF::dotProduct(p - a, ab) / QPointF::dotProduct(ab, ab), 0.0, 1.0);
+    return distance(p, a + t * ab);
+}
+
+} // namespace
+
 // Painting before the window hands over its model must be harmless.
 void tst_Draw::paintsNothingBeforeTheModelIsSet()
 {
@@ -294,6 +341,203 @@ void tst_Draw::paintsNothingBeforeTheModelIsSet()
     draw bare(&parent);
     bare.resize(50, 40);
     QCOMPARE(grabCanvas(&bare), referenceCanvas(&bare, std::nullopt, std::nullopt));
+}
+
+void tst_Draw::arrowheadShowsTheDirection_data()
+{
+    QTest::addColumn<Line>("line");
+    QTest::addColumn<MaybeLine>("expectedLine");
+    QTest::addColumn<MaybePoint>("tip");
+    QTest::addColumn<QPointF>("direction");
+
+    // In canvas coordinates, like the expectations.
+    const QPoint centre(150, 100);
+    for (const QPoint step : {QPoint(3, 1), QPoint(1, 3), QPoint(-1, 3), QPoint(-3, 1), QPoint(-3, -1),
+                              QPoint(-1, -3), QPoint(1, -3), QPoint(3, -1)}) {
+        const QLine drawn(centre - step * 20, centre + step * 20);
+        QTest::addRow("towards (%d, %d)", step.x(), step.y())
+            << Line(inWindow(drawn.p1()), inWindow(drawn.p2())) << MaybeLine(drawn) << MaybePoint(drawn.p2())
+            << QPointF(step);
+    }
+    QTest::newRow("end on the canvas's last pixel")
+        << Line(inWindow(QPointF(250, 150)), inWindow(QPointF(299, 199))) << MaybeLine(QLine(250, 150, 299, 199))
+        << MaybePoint(QPoint(299, 199)) << QPointF(1, 1);
+    // Its painted ends lie further apart than int reaches.
+    QTest::newRow("start far beyond int's range") << Line(inWindow(QPointF(150 - 3e9, 100)), inWindow(centre))
+                                                  << MaybeLine() << MaybePoint(centre) << QPointF(1, 0);
+
+    const QPointF none;
+    QTest::newRow("zero length: no direction")
+        << Line(inWindow(centre), inWindow(centre)) << MaybeLine(QLine(centre, centre)) << MaybePoint() << none;
+    QTest::newRow("fresh line: no direction")
+        << Line() << MaybeLine(QLine(-origin, -origin)) << MaybePoint() << none;
+    QTest::newRow("shorter than a pixel: no direction on the screen")
+        << Line(inWindow(QPointF(100.2, 50)), inWindow(QPointF(100.7, 50.9))) << MaybeLine(QLine(100, 50, 100, 50))
+        << MaybePoint() << none;
+    QTest::newRow("end off the canvas")
+        << Line(inWindow(centre), inWindow(QPointF(400, 100))) << MaybeLine(QLine(centre, QPoint(400, 100)))
+        << MaybePoint() << none;
+    QTest::newRow("end just off the canvas's corner")
+        << Line(inWindow(centre), inWindow(QPointF(300, 200))) << MaybeLine(QLine(centre, QPoint(300, 200)))
+        << MaybePoint() << none;
+    QTest::newRow("end far beyond int's range")
+        << Line(inWindow(centre), inWindow(QPointF(150 + 3e9, 100))) << MaybeLine() << MaybePoint() << none;
+}
+
+// A small arrowhead, beside the line and never over it, points along the line
+// at its end, where that end is on the canvas.
+void tst_Draw::arrowheadShowsTheDirection()
+{
+    QFETCH(Line, line);
+    QFETCH(MaybeLine, expectedLine);
+    QFETCH(MaybePoint, tip);
+    QFETCH(QPointF, direction);
+
+    l = line;
+    if (expectedLine)
+        QCOMPARE(grabCanvas(canvas), referenceCanvas(canvas, QPoint(-10, -10) - origin, expectedLine));
+    const QList<QPointF> head = differingPixels(grabAdditions(canvas), blank(canvas));
+    if (!tip) {
+        QCOMPARE(head.size(), 0);
+        return;
+    }
+
+    QVERIFY2(head.size() >= 10, qPrintable(QStringLiteral("%1 pixels of arrowhead").arg(head.size())));
+    const QPointF end = QPointF(*tip) + QPointF(0.5, 0.5);
+    const QPointF along = direction / std::hypot(direction.x(), direction.y());
+    QPointF centroid;
+    for (const QPointF pixel : head) {
+        QVERIFY2(distance(pixel, end) <= draw::arrowheadLength + 1,
+                 qPrintable(QStringLiteral("arrowhead pixel at (%1, %2)").arg(pixel.x()).arg(pixel.y())));
+        centroid += pixel / head.size();
+    }
+    // Behind the tip, on the line, so that it points the line's way.
+    const QPointF offset = centroid - end;
+    QVERIFY(QPointF::dotProduct(offset, along) < -draw::arrowheadLength / 3.0);
+    QVERIFY(std::abs(offset.x() * along.y() - offset.y() * along.x()) < 1);
+}
+
+// While a line is dragged it shows in place of the model's line, and the
+// line comes back when the drag ends.
+void tst_Draw::draggedLineTakesTheLinesPlace()
+{
+    p = inWindow(QPointF(120, 80));
+    l = Line(inWindow(QPointF(60, 60)), inWindow(QPointF(200, 150)));
+    const QLine dragged(50, 150, 250, 40);
+    canvas->setPreview(dragged.translated(origin));
+
+    QCOMPARE(grabCanvas(canvas), referenceCanvas(canvas, QPoint(120, 80), std::nullopt));
+    const QList<QPointF> shown = differingPixels(grabAdditions(canvas), blank(canvas));
+    const QPointF start = QPointF(dragged.p1()) + QPointF(0.5, 0.5);
+    const QPointF end = QPointF(dragged.p2()) + QPointF(0.5, 0.5);
+    const double length = distance(start, end);
+    // A dashed line, with its arrowhead at the pointer.
+    QVERIFY2(shown.size() > length / 3, qPrintable(QString::number(shown.size())));
+    int nearStart = 0;
+    int nearEnd = 0;
+    for (const QPointF pixel : shown) {
+        QVERIFY(distanceToSegment(pixel, start, end) <= 4.5);
+        nearStart += distance(pixel, start) <= 2;
+        nearEnd += distance(pixel, end) <= draw::arrowheadLength;
+    }
+    QVERIFY(nearStart > 0);
+    QVERIFY(nearEnd >= 10);
+
+    canvas->setPreview(std::nullopt);
+    QCOMPARE(grabCanvas(canvas), referenceCanvas(canvas, QPoint(120, 80), QLine(60, 60, 200, 150)));
+}
+
+void tst_Draw::keyboardCursorLeavesItsPixelFree()
+{
+    p = inWindow(QPointF(100, 100));
+    const QPoint at(100, 100);
+    canvas->setKeyboardCursor(at + origin);
+
+    QCOMPARE(grabCanvas(canvas), referenceCanvas(canvas, at, QLine(-origin, -origin)));
+    const QList<QPointF> cursor = differingPixels(grabAdditions(canvas), blank(canvas));
+    QVERIFY(cursor.size() >= 8);
+    for (const QPointF pixel : cursor) {
+        const QPointF offset = pixel - QPointF(at) - QPointF(0.5, 0.5);
+        QVERIFY(std::max(std::abs(offset.x()), std::abs(offset.y())) <= 7);
+        QVERIFY(std::max(std::abs(offset.x()), std::abs(offset.y())) >= 2);
+    }
+
+    canvas->setKeyboardCursor(std::nullopt);
+    QCOMPARE(grabAdditions(canvas), blank(canvas));
+}
+
+void tst_Draw::reportsTypedPositionsOffTheCanvas_data()
+{
+    QTest::addColumn<Point>("point");
+    QTest::addColumn<Line>("line");
+    QTest::addColumn<draw::Positions>("reported");
+    QTest::addColumn<Points>("markers");
+
+    // Markers in canvas coordinates: just inside the edge, towards the position.
+    const double huge = 1e300;
+    const draw::Positions all = draw::PointPosition | draw::LineStart | draw::LineEnd;
+    const Line onCanvas(inWindow(QPointF(60, 70)), inWindow(QPointF(90, 150)));
+    QTest::newRow("point far to the right") << Point(huge, 80 + origin.y()) << onCanvas << all
+                                            << Points{QPoint(293, 80)};
+    QTest::newRow("point just above the top-left corner")
+        << inWindow(QPointF(-1, -1)) << onCanvas << draw::Positions(draw::PointPosition) << Points{QPoint(6, 6)};
+    QTest::newRow("line across the canvas, both ends off it")
+        << inWindow(QPointF(100, 50)) << Line(inWindow(QPointF(150, -40)), inWindow(QPointF(150, 400))) << all
+        << Points{QPoint(150, 6), QPoint(150, 193)};
+    QTest::newRow("all three far to the left")
+        << Point(-huge, 50 + origin.y()) << Line(Point(-3e9, 10 + origin.y()), Point(-huge, -huge)) << all
+        << Points{QPoint(6, 50), QPoint(6, 10), QPoint(6, 6)};
+    QTest::newRow("on the canvas: nothing to report") << inWindow(QPointF(100, 50)) << onCanvas << all << Points();
+    QTest::newRow("off the canvas, not reported")
+        << Point(huge, 80) << Line(Point(-huge, 0), Point(huge, 0)) << draw::Positions() << Points();
+    QTest::newRow("only what is reported")
+        << Point(huge, 80 + origin.y()) << Line(inWindow(QPointF(150, -40)), inWindow(QPointF(150, 400)))
+        << draw::Positions(draw::LineEnd) << Points{QPoint(150, 193)};
+}
+
+// Each reported position off the canvas has a marker at the edge towards it,
+// and a line of text in the bottom-left corner; the mark and the line stay
+// as they are.
+void tst_Draw::reportsTypedPositionsOffTheCanvas()
+{
+    QFETCH(Point, point);
+    QFETCH(Line, line);
+    QFETCH(draw::Positions, reported);
+    QFETCH(Points, markers);
+
+    p = point;
+    l = line;
+    const QImage shapes = grabCanvas(canvas);
+    const QImage unreported = grabAdditions(canvas);
+    canvas->setReportedOffCanvas(reported);
+    QCOMPARE(grabCanvas(canvas), shapes);
+    const QList<QPointF> added = differingPixels(grabAdditions(canvas), unreported);
+    if (markers.isEmpty()) {
+        QCOMPARE(added.size(), 0);
+        return;
+    }
+
+    const int lineSpacing = QFontMetrics(canvas->font()).lineSpacing();
+    const QRect notices(0, canvas->height() - 4 - int(markers.size()) * lineSpacing, canvas->width(),
+                        int(markers.size()) * lineSpacing + 4);
+    QRectF text;
+    for (const QPointF pixel : added) {
+        const auto marker = std::find_if(markers.begin(), markers.end(), [&](QPoint m) {
+            return distance(pixel, QPointF(m) + QPointF(0.5, 0.5)) <= 6;
+        });
+        if (marker != markers.end())
+            continue;
+        QVERIFY2(notices.contains(pixel.toPoint()),
+                 qPrintable(QStringLiteral("painted at (%1, %2)").arg(pixel.x()).arg(pixel.y())));
+        text |= QRectF(pixel, QSizeF(1, 1));
+    }
+    for (const QPoint marker : markers) {
+        QVERIFY2(std::any_of(added.begin(), added.end(),
+                             [&](QPointF pixel) { return distance(pixel, QPointF(marker) + QPointF(0.5, 0.5)) <= 3; }),
+                 qPrintable(QStringLiteral("no marker at (%1, %2)").arg(marker.x()).arg(marker.y())));
+    }
+    // One line of text for each position.
+    QVERIFY2(text.height() > (markers.size() - 1) * lineSpacing, qPrintable(QString::number(text.height())));
 }
 
 QTEST_MAIN(tst_Draw)
