@@ -224,6 +224,10 @@ void tst_Draw::farLinesRunWhereTheyPoint_data()
         {QPointF(21, -2147483638.0), QPointF(510, 2147483647.0)},
         {QPointF(510, 2147483647.0), QPointF(21, -2147483638.0)},
         {QPointF(22, -2147483638.0), QPointF(511, 2147483647.0)},
+        // The same mirrored, where the nearest pixel is the other neighbour.
+        {QPointF(353, -2147483638.0), QPointF(-136, 2147483647.0)},
+        {QPointF(-136, 2147483647.0), QPointF(353, -2147483638.0)},
+        {QPointF(352, -2147483638.0), QPointF(-137, 2147483647.0)},
     };
     for (const auto& [start, end] : nearestCuts) {
         QTest::addRow("from (%.0f, %.0f) to (%.0f, %.0f), cut at the nearest pixel", start.x(), start.y(), end.x(),
