@@ -191,7 +191,8 @@ ProductTerm productTerm(ScaledInteger a, ScaledInteger b, bool subtracted)
 // add up to less than 2^(f + 109) <= 2^e. (108 would do as well: a cluster
 // of one term is at least 2^(e + 52), unless both its coordinates are
 // subnormal and nothing lies below it, and one of two or more leaves at most
-// four terms below, less than 4 * 2^(e - 2) in all.)
+// four terms below, less than 4 * 2^(e - 2) in all. At 107 four terms
+// below can outweigh a cluster of two that cancels to its lowest unit.)
 constexpr int clusterGap = 109;
 
 // Enough 64-bit words for the sum of up to six terms of one cluster, each

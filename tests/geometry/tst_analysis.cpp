@@ -242,6 +242,14 @@ void tst_Analysis::stageLimits_data()
     QTest::newRow("integers: a carry through a word of all ones, past the term's words")
         << SideQuery{0x1.ffffffffffffep-48, 0x1p166, 0, -0x1.0000000000002p-48, 0x1p-157, 0x1.0000000000001p+56}
         << 1;
+    // The top cluster, px by - bx py, cancels to -1, and the four terms with
+    // a, each 107 binades below in scale and about 2^-1, add up to almost 2:
+    // the determinant is about +0.97. Clusters 107 binades apart can thus
+    // outweigh the one above, as those 108 apart cannot.
+    QTest::newRow("integers: terms 107 binades below outweigh a cancelled cluster")
+        << SideQuery{0x1.f195edd512130p+52, 0x1.f9aff44506bb9p+52, 0x1.fffffffffffffp-55, -0x1.fffffffffffffp-55,
+                     -0x1.f646b69e6d777p+52, -0x1.fe744a234c060p+52}
+        << 1;
     // Found by the fuzzer: a carry past the term's three words decides.
     QTest::newRow("integers: carry past the term's words, found by fuzzing")
         << SideQuery{-0x1.1fffffffffff4p+1, -0x1.0000000000004p-959, -0x1.2p+0, 0x0.00000404c0023p-1022,
