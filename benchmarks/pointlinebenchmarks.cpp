@@ -1,22 +1,34 @@
 #include "analysis.h"
+#include "exactside.h"
 #include "naivepointline.h"
 #include "querysets.h"
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
+// Shewchuk's adaptive predicates as TetGen's library exports them; its header
+// declares exactinit but not orient2d.
+double orient2d(double* pa, double* pb, double* pc);
+void exactinit(int verbose, int noexact, int nofilter, double maxx, double maxy, double maxz);
+
 namespace {
 
 using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
 
-// Large enough that no branch predictor learns the answers of a set.
-constexpr std::size_t setSize = 65536;
-constexpr std::uint64_t seed = 0x0e7e77a5eedull;
+// 1 for a negative sign, 0 for a positive one, -1 for zero or NaN, without a
+// branch: the peers' orientation of (a, b, p) has the sign of -det.
+template <typename Number>
+int sideOfNegated(Number orientation)
+{
+    return static_cast<int>(orientation < 0) - static_cast<int>(!(orientation < 0) & !(orientation > 0));
+}
 
 // One query set in the form each contender takes, converted before timing.
 struct PreparedSet
@@ -25,29 +37,65 @@ struct PreparedSet
     {
         Kernel::Point_2 p, a, b;
     };
+    using Coordinates = std::array<double, 2>;
+    struct ShewchukQuery
+    {
+        Coordinates p, a, b;
+    };
 
-    explicit PreparedSet(std::string name, const std::vector<SideQuery>& queries)
-        : name(std::move(name))
+    explicit PreparedSet(const NamedQuerySet& set) : id(set.id), queries(set.make(querySetSize, querySetSeed))
     {
         for (const SideQuery& q : queries) {
             points.emplace_back(q.px, q.py);
             lines.emplace_back(Point(q.ax, q.ay), Point(q.bx, q.by));
             cgalQueries.push_back({{q.px, q.py}, {q.ax, q.ay}, {q.bx, q.by}});
+            shewchukQueries.push_back({{q.px, q.py}, {q.ax, q.ay}, {q.bx, q.by}});
         }
     }
 
-    std::string name;
+    // The exact answers, found once when first asked for.
+    const std::vector<int>& exactAnswers()
+    {
+        if (exact.empty()) {
+            for (const SideQuery& q : queries)
+                exact.push_back(exactPointLine(q));
+        }
+        return exact;
+    }
+
+    std::string id;
+    std::vector<SideQuery> queries;
     std::vector<Point> points;
     std::vector<Line> lines;
     std::vector<CgalQuery> cgalQueries;
+    std::vector<ShewchukQuery> shewchukQueries;
+
+private:
+    std::vector<int> exact;
 };
 
-// Times answering every query of a set in order; the sum of the answers keeps
-// them from being optimised away.
-template <typename Answer>
-void registerTiming(const std::string& name, std::size_t count, Answer answer)
+double quantile(std::vector<double> values, double fraction)
 {
-    benchmark::RegisterBenchmark(name.c_str(), [count, answer](benchmark::State& state) {
+    const auto at = values.begin() + static_cast<std::ptrdiff_t>(fraction * static_cast<double>(values.size() - 1));
+    std::nth_element(values.begin(), at, values.end());
+    return *at;
+}
+
+// Times answering every query of a set in order; the sum of the answers keeps
+// them from being optimised away. The counter "wrong" tells how many answers
+// the exact reference contradicts, counted before the first timing.
+template <typename Answer>
+void registerTiming(PreparedSet& set, const char* contender, Answer answer)
+{
+    const std::string name = set.id + "/" + contender;
+    benchmark::RegisterBenchmark(name.c_str(), [&set, answer, wrong = -1L](benchmark::State& state) mutable {
+        const std::size_t count = set.queries.size();
+        if (wrong < 0) {
+            const std::vector<int>& exact = set.exactAnswers();
+            wrong = 0;
+            for (std::size_t i = 0; i < count; ++i)
+                wrong += answer(i) != exact[i];
+        }
         for (auto _ : state) {
             long sum = 0;
             for (std::size_t i = 0; i < count; ++i)
@@ -55,26 +103,27 @@ void registerTiming(const std::string& name, std::size_t count, Answer answer)
             benchmark::DoNotOptimize(sum);
         }
         state.counters["time_per_query"] = benchmark::Counter(
-            static_cast<double>(count),
-            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    });
+            static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        state.counters["wrong"] = static_cast<double>(wrong);
+    })
+        ->ComputeStatistics("p25", [](const std::vector<double>& v) { return quantile(v, 0.25); })
+        ->ComputeStatistics("p75", [](const std::vector<double>& v) { return quantile(v, 0.75); });
 }
 
 void registerContenders(PreparedSet& set)
 {
-    const std::size_t count = set.points.size();
-    registerTiming(set.name + "/PointLine", count, [&set](std::size_t i) {
-        return Analysis().PointLine(set.points[i], set.lines[i]);
-    });
-    registerTiming(set.name + "/naive", count, [&set](std::size_t i) {
-        return naivePointLine(set.points[i], set.lines[i]);
-    });
-    registerTiming(set.name + "/branch_free", count, [&set](std::size_t i) {
-        return branchFreeNaivePointLine(set.points[i], set.lines[i]);
-    });
-    registerTiming(set.name + "/CGAL", count, [&set](std::size_t i) {
+    registerTiming(set, "PointLine",
+                   [&set](std::size_t i) { return Analysis().PointLine(set.points[i], set.lines[i]); });
+    registerTiming(set, "naive", [&set](std::size_t i) { return naivePointLine(set.points[i], set.lines[i]); });
+    registerTiming(set, "branch_free",
+                   [&set](std::size_t i) { return branchFreeNaivePointLine(set.points[i], set.lines[i]); });
+    registerTiming(set, "CGAL", [&set](std::size_t i) {
         const PreparedSet::CgalQuery& q = set.cgalQueries[i];
-        return static_cast<int>(CGAL::orientation(q.a, q.b, q.p));
+        return sideOfNegated(static_cast<int>(CGAL::orientation(q.a, q.b, q.p)));
+    });
+    registerTiming(set, "Shewchuk", [&set](std::size_t i) {
+        PreparedSet::ShewchukQuery& q = set.shewchukQueries[i];
+        return sideOfNegated(orient2d(q.a.data(), q.b.data(), q.p.data()));
     });
 }
 
@@ -85,22 +134,12 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    exactinit(0, 0, 0, 1, 1, 1);
 
     std::vector<PreparedSet> sets;
-    sets.emplace_back("window_integers", windowIntegerQueries(setSize, seed));
-    sets.emplace_back("unit_doubles", unitDoubleQueries(setSize, seed));
-    sets.emplace_back("kettner_grid", nearDegenerateGrid());
-    sets.emplace_back("kettner_grid_2^-1000", nearDegenerateGrid(-1000));
-    sets.emplace_back("kettner_grid_2^1000", nearDegenerateGrid(1000));
-    sets.emplace_back("random_huge", randomQueries(setSize, seed, Magnitude::Huge));
-    sets.emplace_back("random_subnormal", randomQueries(setSize, seed, Magnitude::Subnormal));
-    sets.emplace_back("one_ulp_off_huge", pointsOneUlpOffLines(setSize, seed, Magnitude::Huge));
-    sets.emplace_back("one_ulp_off_subnormal",
-                      pointsOneUlpOffLines(setSize, seed, Magnitude::Subnormal));
-    sets.emplace_back("on_lines_rounded", pointsOnLinesWithRoundedDifferences(setSize, seed));
-    sets.emplace_back("one_ulp_off_rounded", pointsOneUlpOffLinesWithRoundedDifferences(setSize, seed));
-    sets.emplace_back("on_lines_wide_span", collinearAcrossBinades(setSize, seed));
-    sets.emplace_back("finite_bit_patterns", finiteBitPatternQueries(setSize, seed));
+    sets.reserve(namedQuerySets().size());
+    for (const NamedQuerySet& set : namedQuerySets())
+        sets.emplace_back(set);
     for (PreparedSet& set : sets)
         registerContenders(set);
 

@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # Builds the benchmark program optimised and prints, for each query set, the
 # time per query of Analysis::PointLine, of the plain double formula (with a
-# branch on the sign, and without one) and of CGAL's orientation predicate,
-# with PointLine's ratio to the branch-free formula and to CGAL. All figures
-# are medians of 31 repetitions within one run of the benchmark program,
-# taken in random order so that a change in the machine's load spreads over
-# all of them alike.
+# branch on the sign, and without one), of CGAL's orientation predicate and
+# of Shewchuk's adaptive orient2d; then PointLine's ratio to the branch-free
+# formula and to the fastest of CGAL and Shewchuk that answers every query of
+# the set right. Times are medians of 31 repetitions within one run of the
+# benchmark program, taken in random order so that a change in the machine's
+# load spreads over all of them alike; after each, +-N% is half the spread
+# between its quartiles, and after each ratio, in brackets, the range it
+# spans between those quartiles. A time marked * comes with wrong answers,
+# which the program counts against the exact reference before timing; the
+# counts follow the table.
 #
 # Usage: benchmarks/run.sh [--portable] [benchmark options...]
 #   --portable  time the exact stages with the split product that processors
@@ -58,29 +63,69 @@ FNR == NR {
     next
 }
 FNR == 1 {
-    for (i = 1; i <= NF; i++)
+    for (i = 1; i <= NF; i++) {
         if ($i == "\"time_per_query\"")
             column = i
+        if ($i == "\"wrong\"")
+            wrongColumn = i
+    }
     next
 }
-$1 ~ /_median"$/ {
+$1 ~ /_(median|p25|p75)"$/ {
     name = $1
     gsub(/"/, "", name)
-    sub(/_median$/, "", name)
+    statistic = name
+    sub(/.*_/, "", statistic)
+    sub(/_[a-z0-9]+$/, "", name)
     split(name, part, "/")
-    ns[part[1], part[2]] = $column * 1e9
+    ns[part[1], part[2], statistic] = $column * 1e9
+    wrong[part[1], part[2]] = $wrongColumn
+}
+function time(s, c) {
+    if (!((s, c, "median") in ns))
+        return "-"
+    spread = 50 * (ns[s, c, "p75"] - ns[s, c, "p25"]) / ns[s, c, "median"]
+    return sprintf("%.2f%s +-%.0f%%", ns[s, c, "median"], wrong[s, c] > 0 ? "*" : "", spread)
+}
+function ratio(s, c) {
+    return sprintf("%.2f [%.2f-%.2f]", ns[s, "PointLine", "median"] / ns[s, c, "median"],
+        ns[s, "PointLine", "p25"] / ns[s, c, "p75"], ns[s, "PointLine", "p75"] / ns[s, c, "p25"])
 }
 END {
-    if (!column || !sets || !((order[1], "PointLine") in ns)) {
+    if (!column || !wrongColumn || !sets || !((order[1], "PointLine", "median") in ns)) {
         print "benchmarks/run.sh: no results to tabulate" > "/dev/stderr"
         exit 1
     }
-    printf "%-22s %10s %10s %12s %10s %12s %10s\n", "ns per query", "PointLine", "naive",
-        "branch_free", "CGAL", "/branch_free", "/CGAL"
+    split("PointLine naive branch_free CGAL Shewchuk", contenders, " ")
+    printf "%-25s", "ns per query"
+    for (c = 1; c <= 5; c++)
+        printf " %15s", contenders[c]
+    printf " %18s %18s %9s\n", "/branch_free", "/fastest right peer", "peer"
     for (i = 1; i <= sets; i++) {
         s = order[i]
-        printf "%-22s %10.2f %10.2f %12.2f %10.2f %12.2f %10.2f\n", s, ns[s, "PointLine"],
-            ns[s, "naive"], ns[s, "branch_free"], ns[s, "CGAL"],
-            ns[s, "PointLine"] / ns[s, "branch_free"], ns[s, "PointLine"] / ns[s, "CGAL"]
+        printf "%-25s", s
+        for (c = 1; c <= 5; c++)
+            printf " %15s", time(s, contenders[c])
+        peer = ""
+        for (c = 4; c <= 5; c++) {
+            p = contenders[c]
+            if ((s, p, "median") in ns && wrong[s, p] == 0 && (peer == "" || ns[s, p, "median"] < ns[s, peer, "median"]))
+                peer = p
+        }
+        printf " %18s %18s %9s\n", ((s, "branch_free", "median") in ns) ? ratio(s, "branch_free") : "-",
+            peer == "" ? "-" : ratio(s, peer), peer == "" ? "none" : peer
+    }
+    print ""
+    print "wrong answers (* above), against the exact reference:"
+    for (i = 1; i <= sets; i++) {
+        s = order[i]
+        line = ""
+        for (c = 1; c <= 5; c++) {
+            p = contenders[c]
+            if ((s, p) in wrong && wrong[s, p] > 0)
+                line = line sprintf(" %s %d,", p, wrong[s, p])
+        }
+        if (line != "")
+            printf "  %s:%s\n", s, substr(line, 1, length(line) - 1)
     }
 }' "$listed" "$results"

@@ -18,6 +18,7 @@ run_packages=(
 test_packages=(
     clang libclang-rt-14-dev
     libgmp-dev libcgal-dev libbenchmark-dev
+    libtet1.5-dev
     xdotool x11-utils weston
     at-spi2-core dbus-daemon libatspi2.0-dev orca
     desktop-file-utils appstream lintian

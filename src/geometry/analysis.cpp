@@ -6,7 +6,31 @@
 #include <cmath>
 #include <cstdint>
 
+// Two doubles side by side, for the filter: one register where the compiler
+// has GNU vector extensions, two plain doubles where it has not or where the
+// build asks for them (ORVETTA_SCALAR_FILTER). Both forms round each lane
+// exactly as a double does alone, so the filter gives the same answers.
+#if !defined(ORVETTA_SCALAR_FILTER) && defined(__has_attribute)
+#if __has_attribute(vector_size)
+#define ORVETTA_VECTOR_LANES
+#endif
+#endif
+
 namespace {
+
+#ifdef ORVETTA_VECTOR_LANES
+using Lanes = double __attribute__((vector_size(16)));
+#else
+struct Lanes
+{
+    double first;
+    double second;
+
+    double operator[](int lane) const { return lane == 0 ? first : second; }
+    friend Lanes operator-(Lanes a, Lanes b) { return {a.first - b.first, a.second - b.second}; }
+    friend Lanes operator*(Lanes a, Lanes b) { return {a.first * b.first, a.second * b.second}; }
+};
+#endif
 
 // The floating-point filter. In double arithmetic with unit roundoff
 // e = 2^-53, each rounded operation gives x(1 + d) + n with |d| <= e, where
@@ -38,6 +62,14 @@ namespace {
 // too, rightly: |det| then exceeds 2^1024 (1 - 2^-54) / k, above the
 // threshold times any finite M.
 //
+// The first-order 3 is tight: points exactly on lines exist whose plain
+// determinant lies 2.99999 e M from zero (the differences exact ties that
+// round apart, the products rounding apart by almost half an ulp). The
+// floor has room: a wrong sign needs |det| k below M + k 2^-1074, and
+// k 2^-1074 < 2^-1022, so any floor from 2^-1022 up gives the same answers;
+// subnormal products on both sides of a rounding boundary show 2^-1023 too
+// small.
+//
 // Overflow in a difference, a product or their sum makes the right side
 // infinite or NaN, which no left side exceeds, and so does any NaN or
 // infinite coordinate; the determinant alone overflows only where L and R
@@ -52,43 +84,17 @@ int sideForSign(int sign)
     return (sign > 0) - (sign == 0);
 }
 
-// The queries the filter leaves, a few in a thousand of ordinary ones. Kept
-// out of line, so that the filter need not keep the coordinates for it; the
-// line comes first because the point is then already where the call wants it.
-[[gnu::noinline, gnu::used]] int sideBeyondTheFilter(Line& l, Point& p)
-{
-    Point start = l.getP1();
-    Point end = l.getP2();
-    const double px = p.getX();
-    const double py = p.getY();
-    const double ax = start.getX();
-    const double ay = start.getY();
-    const double bx = end.getX();
-    const double by = end.getY();
-
-    // A NaN or an infinity has no exact value: such input keeps the plain
-    // double determinant, where a NaN counts as on the line.
-    const bool finite = std::isfinite(px) && std::isfinite(py) && std::isfinite(ax) && std::isfinite(ay)
-        && std::isfinite(bx) && std::isfinite(by);
-    if (!finite) {
-        const double det = (px - ax) * (by - ay) - (bx - ax) * (py - ay);
-        return sideForSign((det > 0) - (det < 0));
-    }
-    return sideForSign(exactDeterminantSign(px, py, ax, ay, bx, by));
-}
-
 } // namespace
 
 int Analysis::PointLine(Point& p, Line& l)
 {
-    // Both coordinates at once where the processor has two-lane vectors;
-    // each lane rounds exactly as a double does alone.
-    using Pair = double __attribute__((vector_size(16)));
-    const auto pair = [](Point point) { return Pair{point.getX(), point.getY()}; };
-    const Pair start = pair(l.getP1());
-    const Pair u = pair(p) - start;
-    const Pair v = pair(l.getP2()) - start;
-    const Pair products = u * Pair{v[1], v[0]}; // ux vy, uy vx
+    const auto lanes = [](Point point) { return Lanes{point.getX(), point.getY()}; };
+    const Lanes point = lanes(p);
+    const Lanes start = lanes(l.getP1());
+    const Lanes end = lanes(l.getP2());
+    const Lanes u = point - start;
+    const Lanes v = end - start;
+    const Lanes products = u * Lanes{v[1], v[0]}; // ux vy, uy vx
     const double left = products[0];
     const double right = products[1];
     // The determinant negated, so that its sign bit is the answer.
@@ -97,5 +103,6 @@ int Analysis::PointLine(Point& p, Line& l)
     // Almost every query ends here, its sign taken without a branch.
     if (std::fabs(negated) * filterScale > std::fabs(left + right) + filterFloor)
         return static_cast<int>(std::bit_cast<std::uint64_t>(negated) >> 63);
-    return sideBeyondTheFilter(l, p);
+    // The few in a thousand of ordinary queries that it leaves.
+    return sideForSign(determinantSign(point[0], point[1], start[0], start[1], end[0], end[1]));
 }

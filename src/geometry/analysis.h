@@ -14,6 +14,15 @@ public:
     // (y grows downward) from p1 to p2; 0 if it lies right of it; -1 if it
     // lies on it, or if the line has no direction because p1 equals p2.
     // Neither argument is changed.
+    //
+    // The answer is the sign of the determinant computed exactly from the
+    // given doubles, for every finite input; where a coordinate is a NaN or
+    // an infinity, that of the determinant evaluated in doubles, a NaN
+    // counting as on the line. Exactness assumes the default floating-point
+    // environment, which this program never changes: rounding to nearest,
+    // and subnormal numbers kept as they are (no flush-to-zero, no
+    // denormals-are-zero). Under another rounding mode or with subnormals
+    // flushed an answer can be wrong.
     int PointLine(Point& p, Line& l);
 };
 

@@ -1,9 +1,11 @@
 #include "exactdeterminant.h"
 
+#include "twoproduct.h"
+#include "wideproduct.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -14,15 +16,15 @@
 // transformations turn each rounded operation into its result plus its exact
 // error, and nonoverlapping expansions (sums of doubles whose bits do not
 // overlap) hold exact values. Those proofs assume that nothing overflows or
-// underflows, so the coordinates are first moved by an exact power of two
-// into a range where that holds. What those stages cannot settle, and
-// coordinates too far apart in magnitude for one scaling, are evaluated in
-// integers, where nothing can overflow or underflow.
+// underflows, so coordinates outside a middle range are first moved by an
+// exact power of two into it. What that stage cannot settle, and coordinates
+// too far apart in magnitude for one scaling, are evaluated in integers,
+// where nothing can overflow or underflow.
 
 // Which error-free two-product the expansion arithmetic uses. Where the
 // target guarantees a fused multiply-add, std::fma gives a product's rounding
 // error in one instruction. x86-64 builds for glibc without that guarantee
-// carry two versions of adaptiveSign, one for processors with FMA and a
+// carry two versions of dispatchedSign, one for processors with FMA and a
 // portable one, and the loader picks the one the processor runs (GNU ifunc).
 // Everywhere else, and in builds configured with ORVETTA_SPLIT_PRODUCT, the
 // product is split into halves instead, since std::fma would be a slow
@@ -37,10 +39,6 @@
 #define ORVETTA_PRODUCT SplitProduct
 #endif
 
-// The error-free transformations below need every operation rounded once, to
-// double: no wider intermediate precision, as on the x87.
-static_assert(FLT_EVAL_METHOD == 0, "double arithmetic must round to double");
-
 namespace {
 
 constexpr double epsilon = 0x1p-53; // half an ulp of 1: the relative rounding error
@@ -53,45 +51,22 @@ constexpr double epsilon = 0x1p-53; // half an ulp of 1: the relative rounding e
 // them stay above 2^-1010. At the top, differences stay below
 // 2^(highestBinade + 2), products below 2^(2 * highestBinade + 4) = 2^1004,
 // and the few sums of them below 2^1008.
+// The margins are wide: up to a highest binade of 510, products still round
+// below 2^1024, and down to a lowest of -485, products of the smallest
+// multiples are still multiples of 2^-1074, exact as doubles.
 constexpr int lowestBinade = -400;
 constexpr int highestBinade = 500;
 
-struct Exact {
-    double value; // the rounded result
-    double error; // exactly what rounding lost
-};
-
-Exact twoSum(double a, double b)
+// 2^exponent, for exponents of normal doubles.
+constexpr double powerOfTwo(int exponent)
 {
-    const double sum = a + b;
-    const double bPart = sum - a;
-    const double aPart = sum - bPart;
-    return {sum, (a - aPart) + (b - bPart)};
+    return std::bit_cast<double>(static_cast<std::uint64_t>(exponent + 1023) << 52);
 }
 
-Exact twoDiff(double a, double b)
-{
-    return twoSum(a, -b);
-}
-
-// The product a * b and its rounding error, with a fused multiply-add.
-struct FusedProduct {
-    [[gnu::always_inline]] static Exact of(double a, double b)
-    {
-        const double product = a * b;
-        return {product, std::fma(a, b, -product)};
-    }
-};
-
-// The same without fma (Veltkamp's split and Dekker's product). split(x)
-// returns x = high + low, each with at most 26 significant bits, so each of
-// the four partial products below is exact, and Dekker showed that the error
-// then follows exactly, provided nothing overflows or underflows.
-//
-// Neither can happen for the factors this file multiplies: differences of
-// coordinates in the binades below, and their rounding errors. Each is a
+// SplitProduct is exact for the factors this file multiplies: differences
+// of coordinates in the binades above, and their rounding errors. Each is a
 // multiple of 2^(lowestBinade - 52) = 2^-452 below 2^(highestBinade + 2) =
-// 2^502 in magnitude. Every operand below is then a multiple of 2^-452 or,
+// 2^502 in magnitude. Every operand in it is then a multiple of 2^-452 or,
 // for products, of 2^-904, and an operation on multiples of 2^-k yields an
 // exact result that is one too, which rounding either keeps or moves to a
 // coarser grid of powers of two: every value computed is a multiple of
@@ -99,33 +74,12 @@ struct FusedProduct {
 // subnormals (below 2^-1022), so nothing is rounded as in gradual underflow.
 // At the top, |splitter * x| < 2^28 * 2^502 = 2^530, |high| <= (1 + 2^-26) |x|
 // and |low| <= 2^-26 |x|, so no product or sum exceeds 2^1006 < DBL_MAX.
-struct SplitProduct {
-    static constexpr double splitter = 0x1p27 + 1;
 
-    [[gnu::always_inline]] static Exact split(double x)
-    {
-        const double scaled = splitter * x;
-        const double high = scaled - (scaled - x);
-        return {high, x - high};
-    }
-
-    [[gnu::always_inline]] static Exact of(double a, double b)
-    {
-        const double product = a * b;
-        const Exact x = split(a);
-        const Exact y = split(b);
-        const double error = ((x.value * y.value - product) + x.value * y.error + x.error * y.value)
-            + x.error * y.error;
-        return {product, error};
-    }
-};
-
-// The binade e of x: |x| < 2^(e + 1), and x is a multiple of 2^(e - 52).
-// Subnormals count as the lowest normal binade, which keeps both true.
-int binade(double x)
+// The bits of |x|, shifted left by one: increasing with |x|, zero for a
+// zero, and beyond those of every finite x for a NaN or an infinity.
+constexpr std::uint64_t magnitudeBits(double x)
 {
-    const auto exponentField = static_cast<int>((std::bit_cast<std::uint64_t>(x) >> 52) & 0x7ff);
-    return std::max(exponentField, 1) - 1023;
+    return std::bit_cast<std::uint64_t>(x) << 1;
 }
 
 int signOf(double x)
@@ -133,11 +87,15 @@ int signOf(double x)
     return (x > 0) - (x < 0);
 }
 
-// The exact a - b of two expansions of two components each, as four
-// nonoverlapping components in increasing magnitude, some possibly zero
-// (Shewchuk's Two-Two-Diff); its sign is that of the largest nonzero one.
+// The sign of a - b for two expansions of two components each. Where the
+// rounded parts are equal, that of the errors' difference, which rounding
+// cannot change; otherwise the exact difference as four nonoverlapping
+// components in increasing magnitude, some possibly zero (Shewchuk's
+// Two-Two-Diff), whose sign is that of the largest nonzero one.
 int signOfDifference(Exact a, Exact b)
 {
+    if (a.value == b.value)
+        return signOf(a.error - b.error);
     const Exact low = twoDiff(a.error, b.error);
     const Exact middle = twoSum(a.value, low.value);
     const Exact upper = twoDiff(middle.error, b.value);
@@ -166,6 +124,52 @@ ScaledInteger scaledInteger(double x)
     return {fraction | implicitBit, std::max(exponentField, 1) - 1075, (bits >> 63) != 0};
 }
 
+// The determinant from coordinates aligned to one exponent per axis. Along
+// an axis whose nonzero coordinates lie within alignedSpan binades of each
+// other, each is an integer below 2^(53 + alignedSpan) = 2^62 times 2^lowest,
+// so the differences are integers below 2^63, exact in 64 bits, and the
+// determinant is (ux vy - vx uy) times 2^(lowestX + lowestY), with products
+// below 2^126 whose 128-bit magnitudes compare exactly. Nothing overflows or
+// underflows, whatever the magnitudes.
+constexpr int alignedSpan = 9;
+
+struct SignedProduct {
+    int sign;
+    WideProduct magnitude;
+};
+
+SignedProduct signedProduct(std::int64_t a, std::int64_t b)
+{
+    const auto magnitude = [](std::int64_t x) { return static_cast<std::uint64_t>(x < 0 ? -x : x); };
+    return {((a > 0) - (a < 0)) * ((b > 0) - (b < 0)), wideProduct(magnitude(a), magnitude(b))};
+}
+
+// The sign of left - right.
+int signOfDifference(SignedProduct left, SignedProduct right)
+{
+    if (left.sign != right.sign)
+        return left.sign > right.sign ? 1 : -1;
+    const WideProduct l = left.magnitude;
+    const WideProduct r = right.magnitude;
+    if (l == r)
+        return 0;
+    const bool larger = l.high != r.high ? l.high > r.high : l.low > r.low;
+    return larger ? left.sign : -left.sign;
+}
+
+int alignedSign(const ScaledInteger (&x)[3], const ScaledInteger (&y)[3], int lowestX, int lowestY)
+{
+    const auto aligned = [](ScaledInteger c, int lowest) {
+        // A zero's exponent may lie anywhere.
+        const int shift = c.significand == 0 ? 0 : c.exponent - lowest;
+        const auto magnitude = static_cast<std::int64_t>(c.significand << shift);
+        return c.negative ? -magnitude : magnitude;
+    };
+    const std::int64_t px = aligned(x[0], lowestX), ax = aligned(x[1], lowestX), bx = aligned(x[2], lowestX);
+    const std::int64_t py = aligned(y[0], lowestY), ay = aligned(y[1], lowestY), by = aligned(y[2], lowestY);
+    return signOfDifference(signedProduct(px - ax, by - ay), signedProduct(bx - ax, py - ay));
+}
+
 // One of the determinant's six products of coordinates, exactly:
 // (high * 2^64 + low) * 2^exponent, negated if negative.
 struct ProductTerm {
@@ -175,42 +179,42 @@ struct ProductTerm {
     bool negative;
 };
 
-// The full 106-bit product of two significands.
 ProductTerm productTerm(ScaledInteger a, ScaledInteger b, bool subtracted)
 {
-#ifdef __SIZEOF_INT128__
-    __extension__ using Wide = unsigned __int128;
-    const Wide product = static_cast<Wide>(a.significand) * b.significand;
-    const auto high = static_cast<std::uint64_t>(product >> 64);
-    const auto low = static_cast<std::uint64_t>(product);
-#else
-    // Schoolbook on 32-bit halves; the middle sum stays below 2^64 for
-    // 53-bit factors.
-    const std::uint64_t mask = 0xffffffff;
-    const std::uint64_t a1 = a.significand >> 32, a0 = a.significand & mask;
-    const std::uint64_t b1 = b.significand >> 32, b0 = b.significand & mask;
-    const std::uint64_t bottom = a0 * b0;
-    const std::uint64_t middle = a1 * b0 + a0 * b1 + (bottom >> 32);
-    const std::uint64_t high = a1 * b1 + (middle >> 32);
-    const std::uint64_t low = (middle << 32) | (bottom & mask);
-#endif
-    return {high, low, a.exponent + b.exponent, (a.negative != b.negative) != subtracted};
+    const WideProduct product = wideProduct(a.significand, b.significand);
+    return {product.high, product.low, a.exponent + b.exponent, (a.negative != b.negative) != subtracted};
 }
 
 // Terms whose exponents lie at least this far apart cannot cancel: a nonzero
 // sum of terms that are multiples of 2^e is at least 2^e in magnitude, and at
 // most five further terms, each below 2^(f + 106) with f <= e - clusterGap,
-// add up to less than 2^(f + 109) <= 2^e.
+// add up to less than 2^(f + 109) <= 2^e. (108 would do as well: a cluster
+// of one term is at least 2^(e + 52), unless both its coordinates are
+// subnormal and nothing lies below it, and one of two or more leaves at most
+// four terms below, less than 4 * 2^(e - 2) in all. At 107 four terms
+// below can outweigh a cluster of two that cancels to its lowest unit.)
 constexpr int clusterGap = 109;
 
 // Enough 64-bit words for the sum of up to six terms of one cluster, each
-// below 2^(106 + span) relative to the cluster's lowest exponent, where the
-// span is at most 5 * (clusterGap - 1) = 540: below 2^649.
-constexpr std::size_t clusterWords = 11;
+// below 2^(106 + span) relative to the cluster's lowest exponent, so all
+// below 2^(109 + span). The span is at most 4 (clusterGap - 1) = 432, which
+// makes 2^541 and nine words. Why 4 and not 5: a term's exponent is x + y,
+// for x that of px, ax or bx and y that of py, ay or by, of two different
+// points, and the three added terms' exponents sum to the same as the three
+// subtracted ones'. Write the sorted exponents of six nonzero terms as
+// t0 + o_k, o_0 = 0, with neighbours g_k <= G apart, and let the largest be
+// added. If the smallest is subtracted, the added o5 + o_a + o_b equal the
+// subtracted o_d + o_e, so o5 <= o3 + o4 - o1 - o2 = g2 + 2 g3 + g4 <= 4G.
+// If the smallest is added, with o_a the third added one, o5 = o1 + o2 + o3
+// + o4 - 2 o_a, which is g5 = g1 + 2 g2 + g3 and a span of at most 3G for
+// a = 1, g5 = g1 + g3 and 4G for a = 2, g1 = g3 + g5 and 4G for a = 3, and
+// g1 = g3 + 2 g4 + g5 and 3G for a = 4. A zero coordinate leaves at most
+// four terms, which span at most 3G.
+constexpr std::size_t clusterWords = 9;
 using ClusterSum = std::array<std::uint64_t, clusterWords>;
 
 // Adds term * 2^shift to sum, which has room for it.
-void addShifted(ClusterSum& sum, std::size_t words, const ProductTerm& term, int shift)
+void addShifted(ClusterSum& sum, const ProductTerm& term, int shift)
 {
     const auto offset = static_cast<std::size_t>(shift / 64);
     const int bits = shift % 64;
@@ -220,7 +224,7 @@ void addShifted(ClusterSum& sum, std::size_t words, const ProductTerm& term, int
         bits == 0 ? 0 : term.high >> (64 - bits),
     };
     std::uint64_t carry = 0;
-    for (std::size_t i = offset; i < words && (i < offset + 3 || carry != 0); ++i) {
+    for (std::size_t i = offset; i < clusterWords && (i < offset + 3 || carry != 0); ++i) {
         const std::uint64_t part = i < offset + 3 ? parts[i - offset] : 0;
         const std::uint64_t partial = sum[i] + part;
         const std::uint64_t total = partial + carry;
@@ -229,90 +233,80 @@ void addShifted(ClusterSum& sum, std::size_t words, const ProductTerm& term, int
     }
 }
 
-// The sign of the exact sum of terms sorted by decreasing exponent, whose
-// neighbours lie less than clusterGap apart.
+// The sign of the exact sum of nonzero terms sorted by decreasing exponent,
+// whose neighbours lie less than clusterGap apart.
 int clusterSign(const ProductTerm* terms, std::size_t count)
 {
     if (count == 1)
         return terms[0].negative ? -1 : 1;
     const int lowest = terms[count - 1].exponent;
-    const int span = terms[0].exponent - lowest;
-    // Each of the two sums holds at most six terms: below 2^(span + 109).
-    const auto words = static_cast<std::size_t>(span + 109 + 63) / 64;
     ClusterSum positive{};
     ClusterSum negative{};
     for (std::size_t i = 0; i < count; ++i)
-        addShifted(terms[i].negative ? negative : positive, words, terms[i], terms[i].exponent - lowest);
-    for (std::size_t i = words; i-- > 0;) {
+        addShifted(terms[i].negative ? negative : positive, terms[i], terms[i].exponent - lowest);
+    for (std::size_t i = clusterWords; i-- > 0;) {
         if (positive[i] != negative[i])
             return positive[i] > negative[i] ? 1 : -1;
     }
     return 0;
 }
 
-#ifdef __SIZEOF_INT128__
-// The terms' sum in one 128-bit integer, when their exponents lie within
-// wideSpan of each other: each term is then below 2^(106 + 18) relative to
-// the lowest, and six of them below 2^127.
-constexpr int wideSpan = 18;
+// The lowest and highest of the exponents added. No member initializers: in
+// a file with functions for several targets, clang 14 leaves the implicit
+// constructor of a class with them undefined.
+struct ExponentRange {
+    int lowest;
+    int highest;
 
-int wideSign(const std::array<ProductTerm, 6>& terms, int lowest)
-{
-    __extension__ using Wide = unsigned __int128;
-    Wide sum = 0; // two's complement, modulo 2^128
-    for (const ProductTerm& term : terms) {
-        if ((term.high | term.low) == 0)
-            continue; // its exponent may lie anywhere
-        const Wide value = ((static_cast<Wide>(term.high) << 64) | term.low) << (term.exponent - lowest);
-        sum += term.negative ? -value : value;
+    static ExponentRange none() { return {std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}; }
+
+    bool empty() const { return lowest > highest; }
+    bool within(int span) const { return highest - lowest <= span; }
+
+    // Only the exponents of nonzero values count: a zero's may lie anywhere.
+    void add(int exponent, bool nonzero)
+    {
+        lowest = std::min(lowest, nonzero ? exponent : lowest);
+        highest = std::max(highest, nonzero ? exponent : highest);
     }
-    return sum >> 127 ? -1 : sum != 0;
-}
-#endif
+};
 
-// The sign of the determinant for any finite coordinates, from
+// The sign of the determinant for any finite coordinates, in integers: from
+// the aligned coordinates where each axis allows, otherwise from
 //     det = px by - px ay + ax py - ax by + bx ay - bx py,
-// each product an exact integer times a power of two. The terms are taken
-// from the largest exponent down, in clusters that clusterGap separates: the
-// first cluster whose sum is not zero decides.
+// each product an exact integer times a power of two, taken from the largest
+// exponent down in clusters that clusterGap separates: the first cluster
+// whose sum is not zero decides.
 int integerSign(double px, double py, double ax, double ay, double bx, double by)
 {
-    const ScaledInteger p[] = {scaledInteger(px), scaledInteger(py)};
-    const ScaledInteger a[] = {scaledInteger(ax), scaledInteger(ay)};
-    const ScaledInteger b[] = {scaledInteger(bx), scaledInteger(by)};
-    const std::array terms{
-        productTerm(p[0], b[1], false), productTerm(p[0], a[1], true), productTerm(a[0], p[1], false),
-        productTerm(a[0], b[1], true),  productTerm(b[0], a[1], false), productTerm(b[0], p[1], true),
-    };
-
-    // The nonzero terms by decreasing exponent, as keys that hold the term's
-    // index in their lowest three bits.
-    std::array<unsigned, 6> order;
-    std::size_t count = 0;
-    int lowest = std::numeric_limits<int>::max();
-    int highest = std::numeric_limits<int>::min();
-    for (std::size_t i = 0; i < terms.size(); ++i) {
-        if ((terms[i].high | terms[i].low) == 0)
-            continue;
-        lowest = std::min(lowest, terms[i].exponent);
-        highest = std::max(highest, terms[i].exponent);
-        // Insertion sort; exponents lie between -2148 and 1942.
-        const unsigned key = static_cast<unsigned>(4096 - terms[i].exponent) << 3 | static_cast<unsigned>(i);
-        std::size_t at = count++;
-        for (; at > 0 && order[at - 1] > key; --at)
-            order[at] = order[at - 1];
-        order[at] = key;
+    const ScaledInteger x[] = {scaledInteger(px), scaledInteger(ax), scaledInteger(bx)};
+    const ScaledInteger y[] = {scaledInteger(py), scaledInteger(ay), scaledInteger(by)};
+    ExponentRange alongX = ExponentRange::none();
+    ExponentRange alongY = ExponentRange::none();
+    for (int i = 0; i < 3; ++i) {
+        alongX.add(x[i].exponent, x[i].significand != 0);
+        alongY.add(y[i].exponent, y[i].significand != 0);
     }
-    if (count == 0)
-        return 0;
-#ifdef __SIZEOF_INT128__
-    if (highest - lowest <= wideSpan)
-        return wideSign(terms, lowest);
-#endif
+    if (alongX.empty() || alongY.empty())
+        return 0; // every difference along one axis is zero
+    if (alongX.within(alignedSpan) && alongY.within(alignedSpan))
+        return alignedSign(x, y, alongX.lowest, alongY.lowest);
 
+    const std::array terms{
+        productTerm(x[0], y[2], false), productTerm(x[0], y[1], true), productTerm(x[1], y[0], false),
+        productTerm(x[1], y[2], true),  productTerm(x[2], y[1], false), productTerm(x[2], y[0], true),
+    };
+    // The nonzero terms by decreasing exponent, by insertion.
     std::array<ProductTerm, 6> sorted;
-    for (std::size_t i = 0; i < count; ++i)
-        sorted[i] = terms[order[i] & 7];
+    std::size_t count = 0;
+    for (const ProductTerm& term : terms) {
+        if ((term.high | term.low) == 0)
+            continue;
+        std::size_t at = count++;
+        for (; at > 0 && sorted[at - 1].exponent < term.exponent; --at)
+            sorted[at] = sorted[at - 1];
+        sorted[at] = term;
+    }
     for (std::size_t first = 0; first < count;) {
         std::size_t end = first + 1;
         while (end < count && sorted[end - 1].exponent - sorted[end].exponent < clusterGap)
@@ -324,11 +318,17 @@ int integerSign(double px, double py, double ax, double ay, double bx, double by
     return 0;
 }
 
-// Exact for coordinates inside the binades above. With the differences
-// split into rounded parts and errors, u = u1 + u0 and v = v1 + v0,
-//     det = (ux1 vy1 - vx1 uy1) + (ux1 vy0 + ux0 vy1 - vx1 uy0 - vx0 uy1)
-//           + (ux0 vy0 - vx0 uy0),
-// where each error is at most epsilon times its rounded part.
+// Exact for coordinates inside the binades above, where every operation
+// below rounds to nearest with a relative error of at most e = epsilon and
+// nothing underflows or overflows. With the differences split into rounded
+// parts and errors, u = u1 + u0 and v = v1 + v0 with |u0| <= e |u1| and
+// |v0| <= e |v1|, and the products of the rounded parts likewise,
+// ux1 vy1 = L1 + L0 and vx1 uy1 = R1 + R0 with |L0| <= e |L1| and
+// |R0| <= e |R1|,
+//     det = (L1 - R1) + (L0 - R0) + G2 + G3,
+//     G2 = ux1 vy0 + ux0 vy1 - vx1 uy0 - vx0 uy1,   G3 = ux0 vy0 - vx0 uy0.
+// With D = |L1| + |R1| and P = |ux1 vy1| + |vx1 uy1| <= (1 + e) D, the
+// second group has |G2| <= 2e P, the third |G3| <= e^2 P.
 template <typename Product>
 [[gnu::always_inline]] inline int adaptiveSignWith(double px, double py, double ax, double ay, double bx,
                                                    double by)
@@ -341,84 +341,151 @@ template <typename Product>
     const Exact right = Product::of(vx.value, uy.value);
 
     // Exact differences leave only the first group.
-    if (ux.error == 0 && uy.error == 0 && vx.error == 0 && vy.error == 0)
+    const std::uint64_t errors =
+        magnitudeBits(ux.error) | magnitudeBits(uy.error) | magnitudeBits(vx.error) | magnitudeBits(vy.error);
+    if (errors == 0)
         return signOfDifference(left, right);
 
     // The first group to full precision, the second to first order, the
-    // third dropped. With D = |left| + |right|, the second group is below
-    // 2.0001 epsilon D and the third below 1.0001 epsilon^2 D. Charging each
-    // rounding: 6.1 epsilon^2 D for the second group's products and sums,
-    // epsilon^2 D for left.error - right.error, 3.02 epsilon^2 D for adding
-    // the two, epsilon |left - right| <= 1.0001 epsilon |estimate|
-    // + 3.03 epsilon^2 D for the leading difference, and epsilon |estimate|
-    // (nearly) for the last addition, gives
-    //     |det - estimate| <= 2.0002 epsilon |estimate| + 14.2 epsilon^2 D.
-    // The bound below exceeds that even after its own three roundings, so
-    // when |estimate| is larger the two have the same sign.
+    // third dropped: estimate = fl(fl(L1 - R1) + fl(fl(L0 - R0) + T)), with
+    // T the second group computed in doubles. Each rounding errs by at most
+    // e times its exact result, so the estimate misses det by at most
+    //   e^2 P                  for the third group,
+    //   6.0001 e^2 P           for T: e times the magnitudes of its four
+    //                          products, two sums and difference, together
+    //                          at most 2e P (1 + (1 + e) + (1 + e)^2),
+    //   e^2 D                  for fl(L0 - R0), as |L0 - R0| <= e D,
+    //   3.0001 e^2 D           for adding T to that, a sum of at most
+    //                          e D (1 + e) + 2e P + 6.0001 e^2 P,
+    //   1.0001 e |estimate|    for fl(L1 - R1): L1 - R1 is the estimate
+    //     + 3.0003 e^2 D       less that sum and less the last rounding,
+    //   e |estimate|           for the last addition, |fl(x) - x| being at
+    //                          most e |fl(x)|.
+    // In all, as P <= (1 + e) D,
+    //     |det - estimate| <= 14.001 e^2 D + 2.0001 e |estimate|.
+    // A sign other than det's needs |det - estimate| >= |estimate|, so
+    // |estimate| (1 - 2.0001 e) <= 14.001 e^2 D, that is |estimate| below
+    // 14.002 e^2 D. The test compares |estimate| with 2^-102 = 16 e^2 times
+    // |L1| + |R1| rounded, which is at least (1 - e) D; the product is exact.
+    // An estimate that passes exceeds 15.99 e^2 D, and has det's sign. The
+    // worst cases found, by search over collinear points, err by just under
+    // 4 e^2 D.
     const double tails = (ux.value * vy.error + ux.error * vy.value) - (vx.value * uy.error + vx.error * uy.value);
     const double estimate = (left.value - right.value) + ((left.error - right.error) + tails);
     const double magnitude = std::fabs(left.value) + std::fabs(right.value);
-    const double bound = 3 * epsilon * std::fabs(estimate) + 16 * epsilon * epsilon * magnitude;
-    if (std::fabs(estimate) > bound)
+    if (std::fabs(estimate) > 16 * epsilon * epsilon * magnitude)
         return signOf(estimate);
 
     // Too close to call.
     return integerSign(px, py, ax, ay, bx, by);
 }
 
-#ifdef ORVETTA_FMA_DISPATCH
-[[gnu::target("default")]] int adaptiveSign(double px, double py, double ax, double ay, double bx,
-                                            double by)
+// The binade e of a finite x from its magnitudeBits: |x| < 2^(e + 1), and x
+// is a multiple of 2^(e - 52). Subnormals count as the lowest normal binade,
+// which keeps both true.
+int binadeOfMagnitude(std::uint64_t magnitude)
 {
-    return adaptiveSignWith<SplitProduct>(px, py, ax, ay, bx, by);
+    return std::max(static_cast<int>(magnitude >> 53), 1) - 1023;
+}
+
+// The largest magnitude among coordinates and the smallest nonzero one, in
+// magnitudeBits. The smallest is kept less one, so that a zero, which wraps
+// around to the largest value, never counts. No member initializers, as for
+// ExponentRange.
+struct Magnitudes {
+    std::uint64_t largest;
+    std::uint64_t smallestLessOne;
+
+    // Whether every coordinate is zero or lies in the binades above, where the
+    // expansion arithmetic needs no scaling. A NaN or an infinity does not.
+    bool withinBinades() const
+    {
+        return largest < magnitudeBits(powerOfTwo(highestBinade + 1))
+            && smallestLessOne >= magnitudeBits(powerOfTwo(lowestBinade)) - 1;
+    }
+};
+
+[[gnu::always_inline]] inline Magnitudes magnitudesOf(double px, double py, double ax, double ay, double bx,
+                                                      double by)
+{
+    std::uint64_t largest = 0;
+    std::uint64_t smallestLessOne = std::numeric_limits<std::uint64_t>::max();
+    for (const double c : {px, py, ax, ay, bx, by}) {
+        largest = std::max(largest, magnitudeBits(c));
+        smallestLessOne = std::min(smallestLessOne, magnitudeBits(c) - 1);
+    }
+    return {largest, smallestLessOne};
+}
+
+// What the binades do not hold: coordinates of any magnitude, NaN and
+// infinities. The determinant of coordinates scaled by 2^shift is the
+// determinant times 2^(2 shift), of the same sign; the scaling is exact
+// since no coordinate leaves the normal range. Coordinates too far apart in
+// magnitude for one scaling go to the integers. Inlined, like everything
+// that multiplies, into each version of dispatchedSign.
+template <typename Product>
+[[gnu::always_inline]] inline int rescaledSignWith(Magnitudes range, double px, double py, double ax, double ay,
+                                                   double bx, double by)
+{
+    // A NaN or an infinity has no exact value: such input keeps the plain
+    // double determinant, where a NaN counts as zero.
+    if (range.largest >= magnitudeBits(std::numeric_limits<double>::infinity()))
+        return signOf((px - ax) * (by - ay) - (bx - ax) * (py - ay));
+    const int highest = binadeOfMagnitude(range.largest);
+    const int lowest = binadeOfMagnitude(range.smallestLessOne + 1);
+    if (highest - lowest > highestBinade - lowestBinade)
+        return integerSign(px, py, ax, ay, bx, by);
+    const int shift = highest > highestBinade ? highestBinade - highest : lowestBinade - lowest;
+    const double scale = powerOfTwo(shift);
+    // A subnormal is its fraction field times 2^-1074. Multiplying one is
+    // slow on many processors, so where there are subnormals, each
+    // coordinate is scaled from that integer instead, which is exact too; a
+    // zero comes out zero.
+    const bool subnormals = range.smallestLessOne < magnitudeBits(std::numeric_limits<double>::min()) - 1;
+    const auto scaled = [=](double c) {
+        const std::uint64_t bits = std::bit_cast<std::uint64_t>(c);
+        if (!subnormals || ((bits >> 52) & 0x7ff) != 0)
+            return c * scale;
+        const double fraction = static_cast<double>(bits & ((std::uint64_t{1} << 52) - 1));
+        return std::copysign(fraction, c) * powerOfTwo(shift - 1074);
+    };
+    return adaptiveSignWith<Product>(scaled(px), scaled(py), scaled(ax), scaled(ay), scaled(bx), scaled(by));
+}
+
+template <typename Product>
+[[gnu::always_inline]] inline int signWith(double px, double py, double ax, double ay, double bx, double by)
+{
+    const Magnitudes range = magnitudesOf(px, py, ax, ay, bx, by);
+    if (range.withinBinades()) [[likely]]
+        return adaptiveSignWith<Product>(px, py, ax, ay, bx, by);
+    return rescaledSignWith<Product>(range, px, py, ax, ay, bx, by);
+}
+
+#ifdef ORVETTA_FMA_DISPATCH
+[[gnu::target("default")]] int dispatchedSign(double px, double py, double ax, double ay, double bx,
+                                              double by)
+{
+    return signWith<SplitProduct>(px, py, ax, ay, bx, by);
 }
 
 // clang counts this version as unused although its dispatcher calls it.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
-[[gnu::target("fma")]] int adaptiveSign(double px, double py, double ax, double ay, double bx, double by)
+[[gnu::target("fma")]] int dispatchedSign(double px, double py, double ax, double ay, double bx, double by)
 {
-    return adaptiveSignWith<FusedProduct>(px, py, ax, ay, bx, by);
+    return signWith<FusedProduct>(px, py, ax, ay, bx, by);
 }
 #pragma GCC diagnostic pop
 #else
-int adaptiveSign(double px, double py, double ax, double ay, double bx, double by)
+int dispatchedSign(double px, double py, double ax, double ay, double bx, double by)
 {
-    return adaptiveSignWith<ORVETTA_PRODUCT>(px, py, ax, ay, bx, by);
+    return signWith<ORVETTA_PRODUCT>(px, py, ax, ay, bx, by);
 }
 #endif
 
 } // namespace
 
-int exactDeterminantSign(double px, double py, double ax, double ay, double bx, double by)
+int determinantSign(double px, double py, double ax, double ay, double bx, double by)
 {
-    std::array coordinates{px, py, ax, ay, bx, by};
-    int lowest = std::numeric_limits<int>::max();
-    int highest = std::numeric_limits<int>::min();
-    for (const double c : coordinates) {
-        if (c != 0) {
-            lowest = std::min(lowest, binade(c));
-            highest = std::max(highest, binade(c));
-        }
-    }
-    if (lowest > highest)
-        return 0; // every coordinate is zero
-
-    // The determinant of coordinates scaled by 2^shift is the determinant
-    // times 2^(2 shift), of the same sign; the scaling is exact since no
-    // coordinate leaves the normal range.
-    int shift = 0;
-    if (highest - lowest > highestBinade - lowestBinade)
-        return integerSign(px, py, ax, ay, bx, by);
-    if (highest > highestBinade)
-        shift = highestBinade - highest;
-    else if (lowest < lowestBinade)
-        shift = lowestBinade - lowest;
-    if (shift != 0) {
-        const double scale = std::bit_cast<double>(static_cast<std::uint64_t>(shift + 1023) << 52);
-        for (double& c : coordinates)
-            c *= scale;
-    }
-    const auto [sx, sy, sax, say, sbx, sby] = coordinates;
-    return adaptiveSign(sx, sy, sax, say, sbx, sby);
+    return dispatchedSign(px, py, ax, ay, bx, by);
 }

@@ -10,19 +10,13 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 using QuerySet = std::vector<SideQuery>;
 Q_DECLARE_METATYPE(SideQuery)
 Q_DECLARE_METATYPE(QuerySet)
 
 namespace {
-
-std::uint64_t testSeed()
-{
-    bool ok = false;
-    const std::uint64_t fromEnvironment = qEnvironmentVariable("ORVETTA_TEST_SEED").toULongLong(&ok);
-    return ok ? fromEnvironment : 20261221;
-}
 
 SideQuery reversed(const SideQuery& q)
 {
@@ -35,6 +29,30 @@ int otherSide(int side)
     return side == -1 ? -1 : 1 - side;
 }
 
+// The query reflected in the diagonal, x and y swapped: the determinant
+// changes sign.
+SideQuery reflected(const SideQuery& q)
+{
+    return {q.py, q.px, q.ay, q.ax, q.by, q.bx};
+}
+
+// Points exactly on a line whose four differences are exact ties: with
+// u = 2^-52, a = (-u/2, -u/2), p = (P u, Q u) and b = (B u, S u), the
+// differences are (P + 1/2) u and so on, and the point lies on the line when
+// (2P + 1)(2S + 1) = (2B + 1)(2Q + 1). Ties round to even: with P and S odd,
+// B and Q even, ux and vy round up, vx and uy down, and the plain
+// determinant's products L = ux vy and R = vx uy err apart. For these four
+// numbers, found by searching such factorizations, both products also round
+// by almost half an ulp, L up and R down, and the plain determinant lies
+// 2.99999 epsilon (|L| + |R|) from zero: the filter's first-order 3 cannot
+// be any smaller.
+SideQuery tiesRoundingApart()
+{
+    const double u = 0x1p-52;
+    const double P = 4503611241598947, S = 4503601750969447, B = 4503602415313512, Q = 4503610577253580;
+    return {P * u, Q * u, -u / 2, -u / 2, B * u, S * u};
+}
+
 } // namespace
 
 class tst_Analysis : public QObject
@@ -45,6 +63,11 @@ private slots:
     void initTestCase();
     void side_data();
     void side();
+    void nonFiniteCoordinates_data();
+    void nonFiniteCoordinates();
+    void stageLimits_data();
+    void stageLimits();
+    void filterWorstCasesErrAlmostThreeEpsilon();
     void argumentsStayUnchanged();
     void kettnerGrid_data();
     void kettnerGrid();
@@ -132,6 +155,191 @@ void tst_Analysis::side()
         QCOMPARE(analyze(reversed(query)), otherSide(expected));
 }
 
+void tst_Analysis::nonFiniteCoordinates_data()
+{
+    QTest::addColumn<SideQuery>("query");
+
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const char* const names[] = {"px", "py", "ax", "ay", "bx", "by"};
+    for (int coordinate = 0; coordinate < 6; ++coordinate) {
+        for (const auto& [value, name] : {std::pair(nan, "NaN"), std::pair(inf, "+inf"), std::pair(-inf, "-inf")}) {
+            SideQuery q{3, 1, 1, 2, 5, 7};
+            (&q.px)[coordinate] = value;
+            QTest::addRow("%s %s", names[coordinate], name) << q;
+        }
+    }
+    // Infinite only in the products: the exact answer is right, and differs
+    // from the plain formula's.
+    QTest::newRow("(0, 1) against (0, 0) -> (1, inf)") << SideQuery{0, 1, 0, 0, 1, inf};
+}
+
+// Any coordinate that is a NaN or an infinity keeps the plain double
+// formula, whichever it is.
+void tst_Analysis::nonFiniteCoordinates()
+{
+    QFETCH(SideQuery, query);
+
+    QCOMPARE(analyze(query), naivePointLine(query));
+}
+
+void tst_Analysis::stageLimits_data()
+{
+    QTest::addColumn<SideQuery>("query");
+    QTest::addColumn<int>("expected");
+
+    // The filter: an error of 2.99999 epsilon (|L| + |R|), in each
+    // direction; a filter allowing less than 3 epsilon answers 1 and 0.
+    QTest::newRow("filter: ties rounding apart, on the line") << tiesRoundingApart() << -1;
+    QTest::newRow("filter: ties rounding apart, reflected") << reflected(tiesRoundingApart()) << -1;
+    // Exactly on the line, the plain determinant 2 epsilon (|L| + |R|) off.
+    QTest::newRow("filter: on the line, plain determinant 2 epsilon off")
+        << SideQuery{0x1.505c77334ffc5p+1, 0x1.4609c3cdae1bep+1, 0x1.0e728d5a5cc0ep-1, 0x1.0cda437f88d5ep-1,
+                     0x1.6ca68d8070e96p+1, 0x1.61486ad93cd5dp+1}
+        << -1;
+    // Ties again, slightly right of the line, the plain determinant of the
+    // other sign and only just too small to be believed.
+    QTest::newRow("filter: plain determinant of the wrong sign, only just rejected")
+        << SideQuery{0x1.0000002d3ea55p-153, 0x1.0000002d3ffeep-89, -0x1p-206, -0x1p-142, 0x1.0000002d427acp-153,
+                     0x1.0000002d43d45p-89}
+        << 0;
+    // The filter's floor. Here only ux and vx round (a = (-alpha 2^-633, 0)),
+    // and the exact products ux' by and vx' py of the rounded differences,
+    // about 1400 times 2^-1074, lie just above and just below the same odd
+    // multiple of 2^-1075: rounded to the subnormal grid, they make the plain
+    // determinant 2^-1074, while the exact one is negative. |L| + |R| is
+    // about 2^-1063, so that |det| / (3 epsilon) exceeds it: a floor of
+    // 2^-1023 lets the filter answer 1; 2^-1022 and above do not.
+    QTest::newRow("filter: subnormal products straddling a rounding boundary")
+        << SideQuery{0x1.57dc99a3fe64ap-580, 0x1.c787bf872c1f1p-485, -0x1.1a16500b00515p-634, 0,
+                     0x1.1532a4ccc4afbp-580, 0x1.6f37a6475b05cp-485}
+        << 0;
+
+    // The estimate. Points exactly on lines, found by a hill-climbing search
+    // over collinear points of three binades, whose estimate lies almost
+    // 4 e^2 (|L| + |R|) from zero: the dropped third group and the roundings
+    // of the tails' products, their two sums, their difference and its sum
+    // with fl(L0 - R0) err by about 0.5, 0.5, 1, 1 and 1 times that, all
+    // alike. A bound below 4 e^2 D answers 0 or 1 for them.
+    QTest::newRow("estimate: on a line, 3.99999 e^2 D off")
+        << SideQuery{0x1.c580c04p+39, 0x1.44d15698p+41, -0x1.d3fa7db8ffdd8p+36, 0x1.6a28f627ffffdp+40,
+                     0x1.c7f11d11afeb2p+63, 0x1.000004d407951p+64}
+        << -1;
+    QTest::newRow("estimate: on another line, 3.9999 e^2 D off")
+        << SideQuery{0x1.49858p+39, 0x1.84ad0e8p+44, -0x1.fd2b30800008ep+43, 0x1.0959ce43d364dp+43,
+                     0x1.0001f7a3343ap+71, 0x1.eed90dd75d222p+70}
+        << -1;
+
+    // The integer stage. Its terms px by = (2^53 - 2)(2^52 + 1) 2^-96 and
+    // -px ay = (2^53 - 2)(2^52 + 2) 2^-200 add up in one cluster sum, the
+    // first a run of ones from bit 105 to 208 above the cluster's lowest
+    // exponent, filling word 2 and more, the second a one at bit 105 that
+    // carries through all of them, into word 3 beyond the second's three
+    // words. The subtracted -bx py = 2^209 above the lowest leaves 2^53 - 4:
+    // without either carry (the one out of a word of all ones plus an
+    // incoming carry, or the one past the term's three words) the sum falls
+    // 2^192 short and the answer is 0.
+    QTest::newRow("integers: a carry through a word of all ones, past the term's words")
+        << SideQuery{0x1.ffffffffffffep-48, 0x1p166, 0, -0x1.0000000000002p-48, 0x1p-157, 0x1.0000000000001p+56}
+        << 1;
+    // The top cluster, px by - bx py, cancels to -1, and the four terms with
+    // a, each 107 binades below in scale and about 2^-1, add up to almost 2:
+    // the determinant is about +0.97. Clusters 107 binades apart can thus
+    // outweigh the one above, as those 108 apart cannot.
+    QTest::newRow("integers: terms 107 binades below outweigh a cancelled cluster")
+        << SideQuery{0x1.f195edd512130p+52, 0x1.f9aff44506bb9p+52, 0x1.fffffffffffffp-55, -0x1.fffffffffffffp-55,
+                     -0x1.f646b69e6d777p+52, -0x1.fe744a234c060p+52}
+        << 1;
+    // Found by the fuzzer: a carry past the term's three words decides.
+    QTest::newRow("integers: carry past the term's words, found by fuzzing")
+        << SideQuery{-0x1.1fffffffffff4p+1, -0x1.0000000000004p-959, -0x1.2p+0, 0x0.00000404c0023p-1022,
+                     -0x1.ff1ffffff067ap-48, 0x1p-959}
+        << 0;
+    // All six terms in one cluster spanning 4 (clusterGap - 1) = 432 binades,
+    // as wide as one can: px by at the top with its only bit at 536 above
+    // the lowest exponent, in the ninth word; below it the subtracted terms
+    // outweigh the added ones. The products overflow, so the filter cannot
+    // tell, and the coordinates span more than 900 binades.
+    QTest::newRow("integers: one cluster as wide as six terms allow")
+        << SideQuery{0x1p968, 0x1.8p-160, 0x1.8p752, 0x1.8p-52, 0x1.8p860, 0x1p56} << 1;
+    // Along each axis the coordinates span 9 binades, the most that the
+    // aligned integers take, and p - a is 2^63 - 2^10 in them; at 10 the
+    // clusters decide, as a difference in the aligned integers would not
+    // fit 64 bits.
+    QTest::newRow("integers: aligned coordinates at the widest span")
+        << SideQuery{0x1.fffffffffffffp+9, 0x1.fffffffffffffp+9, -0x1.fffffffffffffp+9, -0x1.fffffffffffffp+9, 1, 1}
+        << -1;
+    // On a line, x spanning 10 binades and y 1: a = (-X, 0), p = (X, Y) and
+    // b = a + (1/2 + 2^-11)(p - a), with X = (2^53 - 1) 2^-42. Aligned, p - a
+    // would be 2^64 - 2^11, beyond 64 bits, so the clusters decide; in either
+    // axis.
+    const double wide = 0x1.fffffffffffffp+10;
+    const double narrow = 0x1.ffffffffffp+20;
+    const SideQuery tooWide{wide, narrow, -wide, 0, std::ldexp(wide, -10), narrow * (1025.0 / 2048)};
+    QTest::newRow("integers: x one binade too wide to align") << tooWide << -1;
+    QTest::newRow("integers: y one binade too wide to align") << reflected(tooWide) << -1;
+    // Coordinates near 2^1020 along x and 2^10 along y: the products
+    // overflow, and the span of more than 900 binades sends the query
+    // straight to the integers, whose aligned coordinates answer any
+    // determinant: here just above and just below a line through the
+    // origin, and far off it with products of opposite signs.
+    QTest::newRow("integers: aligned, one ulp above a line")
+        << SideQuery{0x1p1019, 0x1.0000000000001p+9, -0x1.8p1020, -0x1.8p10, 0x1p1020, 0x1p10} << 0;
+    QTest::newRow("integers: aligned, one ulp below a line")
+        << SideQuery{0x1p1019, 0x1.fffffffffffffp+8, -0x1.8p1020, -0x1.8p10, 0x1p1020, 0x1p10} << 1;
+    // Here the two 128-bit products share their upper words.
+    QTest::newRow("integers: aligned, one ulp off, products alike in their upper words")
+        << SideQuery{0x1.c7255b60dffb8p+1017, 0x1.90a743efa3bbfp+5, -0x1.c7255b60dffb8p+1018, -0x1.90a743efa3bc0p+6,
+                     0x1.0980754dd7fd6p+1018, 0x1.d36dcf423f060p+5}
+        << 1;
+    QTest::newRow("integers: aligned, products of opposite signs")
+        << SideQuery{0x1p1020, 0x1p10, 0x1p1019, 0x1p9, 0x1p1018, 0x1p10} << 1;
+
+    // The rescaling: the largest doubles, scaled to the highest binade, make
+    // differences near 2^502 and products near 2^1004; scaled one binade
+    // higher than 510, the products would overflow.
+    // The ties again, scaled by 2^-1020: a's coordinates are subnormal,
+    // scaled up from their integer fields, the others normal.
+    const SideQuery ties = tiesRoundingApart();
+    const auto scaledDown = [](double c) { return std::ldexp(c, -1020); };
+    QTest::newRow("rescaling: subnormal and normal coordinates together")
+        << SideQuery{scaledDown(ties.px), scaledDown(ties.py), scaledDown(ties.ax), scaledDown(ties.ay),
+                     scaledDown(ties.bx), scaledDown(ties.by)}
+        << -1;
+    // The smallest subnormals, scaled to the lowest binade: the product of
+    // two differences of 2^-1074 becomes 2^-1074 exactly. Scaled to the
+    // binade below -485, it would fall below the subnormals' grid.
+    QTest::newRow("rescaling: products of the smallest subnormals")
+        << SideQuery{0x1p-1074, 0x1p-1074, 0, 0, 0x1p-1073, 0x1p-1074} << 0;
+    QTest::newRow("rescaling: one ulp off a line through the largest doubles")
+        << SideQuery{0x1.fffffffffffffp+1022, 0x1.ffffffffffffdp+1022, -0x1.fffffffffffffp+1022,
+                     -0x1.fffffffffffffp+1022, 0x1.fffffffffffffp+1022, 0x1.fffffffffffffp+1022}
+        << 1;
+}
+
+// Queries built to sit at the limit of a stage's bound or range, each with
+// the answer that its construction gives: a weaker bound answers wrongly.
+void tst_Analysis::stageLimits()
+{
+    QFETCH(SideQuery, query);
+    QFETCH(int, expected);
+
+    QCOMPARE(exactPointLine(query), expected);
+    QCOMPARE(analyze(query), expected);
+    QCOMPARE(analyze(reversed(query)), otherSide(expected));
+}
+
+// The constructions claim their plain determinants' relative error.
+void tst_Analysis::filterWorstCasesErrAlmostThreeEpsilon()
+{
+    for (const SideQuery& q : {tiesRoundingApart(), reflected(tiesRoundingApart())}) {
+        const double left = (q.px - q.ax) * (q.by - q.ay);
+        const double right = (q.bx - q.ax) * (q.py - q.ay);
+        QVERIFY2(std::fabs(left - right) >= 2.99999 * 0x1p-53 * std::fabs(left + right), describe(q).c_str());
+        QCOMPARE(exactPointLine(q), -1);
+    }
+}
+
 void tst_Analysis::argumentsStayUnchanged()
 {
     const SideQuery hard{0.5 + 0x1p-53, 0.5, 12, 12, 24, 24};
@@ -196,34 +404,8 @@ void tst_Analysis::kettnerGrid()
 void tst_Analysis::matchesExactOracle_data()
 {
     QTest::addColumn<QuerySet>("queries");
-
-    const std::size_t count = 50000;
-    // Products of differences underflow there: the filter's floor at work.
-    const int underflowingScale = -520;
-    QTest::newRow("window integers") << windowIntegerQueries(count, seed);
-    QTest::newRow("unit doubles") << unitDoubleQueries(count, seed);
-    QTest::newRow("any finite bit pattern") << finiteBitPatternQueries(count, seed);
-    QTest::newRow("near-degenerate grid") << nearDegenerateGrid();
-    QTest::newRow("near-degenerate grid at 2^-1000") << nearDegenerateGrid(-1000);
-    QTest::newRow("near-degenerate grid at 2^1000") << nearDegenerateGrid(1000);
-    QTest::newRow("random near 1e300") << randomQueries(count, seed, Magnitude::Huge);
-    QTest::newRow("random subnormal") << randomQueries(count, seed, Magnitude::Subnormal);
-    QTest::newRow("on lines near 1e300") << pointsOnLines(count, seed, Magnitude::Huge);
-    QTest::newRow("on lines near 1e-310") << pointsOnLines(count, seed, Magnitude::Subnormal);
-    QTest::newRow("one ulp off lines near 1e300") << pointsOneUlpOffLines(count, seed, Magnitude::Huge);
-    QTest::newRow("one ulp off lines near 1e-310") << pointsOneUlpOffLines(count, seed, Magnitude::Subnormal);
-    QTest::newRow("on lines, rounded differences") << pointsOnLinesWithRoundedDifferences(count, seed);
-    QTest::newRow("one ulp off lines, rounded differences")
-        << pointsOneUlpOffLinesWithRoundedDifferences(count, seed);
-    // The plain determinant of these lies up to almost 3 epsilon (|L| + |R|)
-    // from zero: a filter bound not much below that misjudges them.
-    QTest::newRow("on lines, plain determinant farthest off")
-        << farthestRoundedOnLines(pointsOnLinesWithRoundedDifferences(1 << 20, seed), 4096);
-    QTest::newRow("on lines, products underflow")
-        << pointsOnLinesWithRoundedDifferences(count, seed, underflowingScale);
-    QTest::newRow("one ulp off lines, products underflow")
-        << pointsOneUlpOffLinesWithRoundedDifferences(count, seed, underflowingScale);
-    QTest::newRow("on lines across 900 binades") << collinearAcrossBinades(count, seed);
+    for (const NamedQuerySet& set : namedQuerySets())
+        QTest::newRow(set.name) << set.make(querySetSize, seed);
 }
 
 // Every answer against an independent exact evaluation, and the same query

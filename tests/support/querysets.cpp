@@ -2,9 +2,15 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <random>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace {
@@ -263,4 +269,92 @@ std::vector<SideQuery> collinearAcrossBinades(std::size_t count, std::uint64_t s
                            scales[2] * y});
     }
     return queries;
+}
+
+namespace {
+
+// Near 2^-520 the plain products of the rounded-difference sets fall into the
+// subnormals, rounded to a fixed step of 2^-1074.
+constexpr int underflowingScale = -520;
+
+constexpr NamedQuerySet sets[] = {
+    {"window integers", "window_integers", windowIntegerQueries, false},
+    {"unit doubles", "unit_doubles", unitDoubleQueries, false},
+    {"near-degenerate grid", "kettner_grid", [](std::size_t, std::uint64_t) { return nearDegenerateGrid(); },
+     true},
+    {"near-degenerate grid at 2^-1000", "kettner_grid_2^-1000",
+     [](std::size_t, std::uint64_t) { return nearDegenerateGrid(-1000); }, true},
+    {"near-degenerate grid at 2^1000", "kettner_grid_2^1000",
+     [](std::size_t, std::uint64_t) { return nearDegenerateGrid(1000); }, true},
+    {"random near 1e300", "random_huge",
+     [](std::size_t count, std::uint64_t seed) { return randomQueries(count, seed, Magnitude::Huge); }, false},
+    {"random subnormal", "random_subnormal",
+     [](std::size_t count, std::uint64_t seed) { return randomQueries(count, seed, Magnitude::Subnormal); },
+     false},
+    {"on lines near 1e300", "on_lines_huge",
+     [](std::size_t count, std::uint64_t seed) { return pointsOnLines(count, seed, Magnitude::Huge); }, false},
+    {"on lines near 1e-310", "on_lines_subnormal",
+     [](std::size_t count, std::uint64_t seed) { return pointsOnLines(count, seed, Magnitude::Subnormal); },
+     false},
+    {"one ulp off lines near 1e300", "one_ulp_off_huge",
+     [](std::size_t count, std::uint64_t seed) { return pointsOneUlpOffLines(count, seed, Magnitude::Huge); },
+     false},
+    {"one ulp off lines near 1e-310", "one_ulp_off_subnormal",
+     [](std::size_t count, std::uint64_t seed) {
+         return pointsOneUlpOffLines(count, seed, Magnitude::Subnormal);
+     },
+     false},
+    {"on lines, rounded differences", "on_lines_rounded",
+     [](std::size_t count, std::uint64_t seed) { return pointsOnLinesWithRoundedDifferences(count, seed); },
+     false},
+    {"one ulp off lines, rounded differences", "one_ulp_off_rounded",
+     [](std::size_t count, std::uint64_t seed) {
+         return pointsOneUlpOffLinesWithRoundedDifferences(count, seed);
+     },
+     false},
+    {"on lines, plain determinant farthest off", "farthest_rounded",
+     [](std::size_t count, std::uint64_t seed) {
+         return farthestRoundedOnLines(pointsOnLinesWithRoundedDifferences(farthestCandidatesPerQuery * count, seed),
+                                       count);
+     },
+     false},
+    {"on lines, products underflow", "on_lines_underflowing",
+     [](std::size_t count, std::uint64_t seed) {
+         return pointsOnLinesWithRoundedDifferences(count, seed, underflowingScale);
+     },
+     false},
+    {"one ulp off lines, products underflow", "one_ulp_off_underflowing",
+     [](std::size_t count, std::uint64_t seed) {
+         return pointsOneUlpOffLinesWithRoundedDifferences(count, seed, underflowingScale);
+     },
+     false},
+    {"on lines across 900 binades", "on_lines_wide_span", collinearAcrossBinades, false},
+    {"finite bit patterns", "finite_bit_patterns", finiteBitPatternQueries, false},
+};
+
+} // namespace
+
+std::uint64_t testSeed()
+{
+    const char* text = std::getenv("ORVETTA_TEST_SEED");
+    if (!text)
+        return querySetSeed;
+    std::uint64_t seed = 0;
+    const char* end = text + std::strlen(text);
+    const auto [stop, error] = std::from_chars(text, end, seed);
+    return error == std::errc() && stop == end && stop != text ? seed : querySetSeed;
+}
+
+std::span<const NamedQuerySet> namedQuerySets()
+{
+    return sets;
+}
+
+const NamedQuerySet& namedQuerySet(std::string_view id)
+{
+    const auto found = std::find_if(std::begin(sets), std::end(sets),
+                                    [id](const NamedQuerySet& set) { return set.id == id; });
+    if (found == std::end(sets))
+        throw std::invalid_argument("no query set has the id " + std::string(id));
+    return *found;
 }

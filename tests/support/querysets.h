@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string_view>
 #include <vector>
 
 // Sets of side-of-line queries for tests and benchmarks. Each set is the same
@@ -66,10 +68,43 @@ std::vector<SideQuery> pointsOneUlpOffLinesWithRoundedDifferences(std::size_t co
 // bound hardest. In the order of the candidates.
 std::vector<SideQuery> farthestRoundedOnLines(const std::vector<SideQuery>& candidates, std::size_t count);
 
+// The named set of those farthest off chooses each query from this many
+// candidates of pointsOnLinesWithRoundedDifferences().
+constexpr std::size_t farthestCandidatesPerQuery = 16;
+
 // Points exactly on lines through the origin, as p = s1 (x, y), a = s2 (x, y),
 // b = s3 (x, y) with the three scales of random sign apart by at least 2^960,
 // so that the binades of each query's nonzero coordinates span more than 900;
 // subnormal coordinates included.
 std::vector<SideQuery> collinearAcrossBinades(std::size_t count, std::uint64_t seed);
+
+// The named sets that the tests check and the benchmarks time, all drawn from
+// one seed at one size.
+
+// The seed of every random set.
+constexpr std::uint64_t querySetSeed = 0x0e7e77a5eed;
+
+// The seed of the tests' random sets: the number in ORVETTA_TEST_SEED where
+// it holds one, otherwise querySetSeed.
+std::uint64_t testSeed();
+
+// Large enough that no branch predictor learns the answers of a set.
+constexpr std::size_t querySetSize = 65536;
+
+struct NamedQuerySet
+{
+    const char* name; // for people and test rows: "window integers"
+    const char* id; // for benchmark names and filters: "window_integers"
+    // count queries drawn from the seed; a fixed set ignores both and has
+    // querySetSize queries.
+    std::vector<SideQuery> (*make)(std::size_t count, std::uint64_t seed);
+    bool fixed; // the same whatever the seed
+};
+
+// Every named set, the easy ones first.
+std::span<const NamedQuerySet> namedQuerySets();
+
+// The named set with this id; it must exist.
+const NamedQuerySet& namedQuerySet(std::string_view id);
 
 #endif // QUERYSETS_H

@@ -13,14 +13,15 @@
 #include <cstdio>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <set>
 #include <utility>
 
-using Generator = std::vector<SideQuery> (*)(std::size_t, std::uint64_t);
-using CoordinateCheck = bool (*)(double);
-Q_DECLARE_METATYPE(Generator)
-Q_DECLARE_METATYPE(CoordinateCheck)
-Q_DECLARE_METATYPE(Magnitude)
+using Queries = std::vector<SideQuery>;
+// What a set promises, checked on the set: empty where the promise holds,
+// otherwise what breaks it.
+using Promise = QString (*)(const Queries& queries);
+Q_DECLARE_METATYPE(Promise)
 
 class tst_QuerySets : public QObject
 {
@@ -30,36 +31,28 @@ private slots:
     void initTestCase();
     void oracleMatchesHandWorkedCases_data();
     void oracleMatchesHandWorkedCases();
-    void oracleAgreesWithPlainFormulaOnSmallIntegers();
-    void generatorsAreDeterministicWithoutRepeats_data();
-    void generatorsAreDeterministicWithoutRepeats();
-    void coordinatesStayInTheirRange_data();
-    void coordinatesStayInTheirRange();
-    void bitPatternsMixAllKindsOfFiniteDoubles();
-    void gridHoldsDistinctPointsAroundItsLine_data();
-    void gridHoldsDistinctPointsAroundItsLine();
-    void oracleSplitsGridAtTheDiagonal_data();
-    void oracleSplitsGridAtTheDiagonal();
-    void plainFormulaMisjudgesManyGridPoints();
-    void onLineSetsLieExactlyOnTheirLines_data();
-    void onLineSetsLieExactlyOnTheirLines();
-    void oneUlpOffSetsLieJustOffTheirLines_data();
-    void oneUlpOffSetsLieJustOffTheirLines();
-    void roundedDifferenceSetsRoundTheirDifferences_data();
-    void roundedDifferenceSetsRoundTheirDifferences();
-    void underflowingSetsUnderflowInThePlainProducts();
-    void wideSpanSetLiesOnLinesAcrossBinades();
-    void farthestRoundedOnLinesKeepsTheWorstRounded();
+    void setsAreDeterministicWithoutRepeats_data();
+    void setsAreDeterministicWithoutRepeats();
+    void setsKeepTheirPromises_data();
+    void setsKeepTheirPromises();
+    void everySetPromisesSomething();
+
+private:
+    // The named set as the tests and benchmarks use it, drawn once.
+    const Queries& drawn(const QByteArray& id);
+
+    std::map<QByteArray, Queries> sets;
 };
 
 namespace {
 
-constexpr std::uint64_t seed = 0x0e7e77a5eedull;
-// The size the benchmarks time, so that the promises hold for what they time.
-constexpr std::size_t setSize = 65536;
-
 using limits = std::numeric_limits<double>;
 using QueryBits = std::array<std::uint64_t, 6>;
+
+Queries drawnSet(const char* id, std::uint64_t seed = querySetSeed)
+{
+    return namedQuerySet(id).make(querySetSize, seed);
+}
 
 QueryBits bitsOf(const SideQuery& q)
 {
@@ -72,7 +65,7 @@ std::array<double, 6> coordinatesOf(const SideQuery& q)
     return {q.px, q.py, q.ax, q.ay, q.bx, q.by};
 }
 
-std::size_t distinctCount(const std::vector<SideQuery>& queries)
+std::size_t distinctCount(const Queries& queries)
 {
     std::set<QueryBits> distinct;
     for (const SideQuery& q : queries)
@@ -80,24 +73,36 @@ std::size_t distinctCount(const std::vector<SideQuery>& queries)
     return distinct.size();
 }
 
-bool sameBits(const std::vector<SideQuery>& left, const std::vector<SideQuery>& right)
+bool sameBits(const Queries& left, const Queries& right)
 {
     return std::equal(left.begin(), left.end(), right.begin(), right.end(),
-                      [](const SideQuery& l, const SideQuery& r) {
-                          return bitsOf(l) == bitsOf(r);
-                      });
+                      [](const SideQuery& l, const SideQuery& r) { return bitsOf(l) == bitsOf(r); });
 }
 
 // Describes the first query for which rule(index) fails; empty when none does.
 // Formatting only the culprit keeps checks over large sets fast.
 template <typename Rule>
-QString firstBreaking(const std::vector<SideQuery>& queries, Rule rule)
+QString firstBreaking(const Queries& queries, Rule rule)
 {
     for (std::size_t i = 0; i < queries.size(); ++i) {
         if (!rule(i))
             return QString::fromStdString(describe(queries[i]));
     }
     return {};
+}
+
+template <typename Rule>
+QString everyCoordinate(const Queries& queries, Rule rule)
+{
+    return firstBreaking(queries, [&](std::size_t i) {
+        const std::array<double, 6> coordinates = coordinatesOf(queries[i]);
+        return std::all_of(coordinates.begin(), coordinates.end(), rule);
+    });
+}
+
+QString failedUnless(bool holds, const char* otherwise)
+{
+    return holds ? QString() : QString::fromLatin1(otherwise);
 }
 
 bool isWindowInteger(double v)
@@ -110,11 +115,6 @@ bool isUnitDouble(double v)
     return v >= -1 && v < 1;
 }
 
-bool isFiniteCoordinate(double v)
-{
-    return std::isfinite(v);
-}
-
 bool hasMagnitude(double v, Magnitude magnitude)
 {
     const double size = std::fabs(v);
@@ -123,46 +123,300 @@ bool hasMagnitude(double v, Magnitude magnitude)
     return std::fpclassify(v) == FP_SUBNORMAL && size >= 1e-311 && size <= 1e-309;
 }
 
-bool isHuge(double v)
-{
-    return hasMagnitude(v, Magnitude::Huge);
-}
-
-bool isSubnormal(double v)
-{
-    return hasMagnitude(v, Magnitude::Subnormal);
-}
-
-// The exponent below which the rounded-difference set's plain products fall
-// into the subnormals.
-constexpr int underflowingScale = -520;
-
 // Whether x - y in doubles differs from the exact difference.
 bool roundsDifference(double x, double y)
 {
     return mpq_class(x) - mpq_class(y) != mpq_class(x - y);
 }
 
-void addGridScaleRows()
+QString onTheirLines(const Queries& queries)
 {
-    QTest::addColumn<int>("scaleExponent");
-    QTest::newRow("unscaled") << 0;
-    QTest::newRow("scaled by 2^-1000") << -1000;
-    QTest::newRow("scaled by 2^1000") << 1000;
+    return firstBreaking(queries, [&](std::size_t i) { return exactPointLine(queries[i]) == -1; });
 }
 
-void addMagnitudeRows()
+QString offTheirLines(const Queries& queries)
 {
-    QTest::addColumn<Magnitude>("magnitude");
-    QTest::newRow("huge") << Magnitude::Huge;
-    QTest::newRow("subnormal") << Magnitude::Subnormal;
+    return firstBreaking(queries, [&](std::size_t i) { return exactPointLine(queries[i]) != -1; });
 }
+
+// Window coordinates differ by less than 2^13, so the products stay below
+// 2^26 and the plain formula rounds nowhere.
+QString plainFormulaExact(const Queries& queries)
+{
+    return firstBreaking(queries,
+                         [&](std::size_t i) { return exactPointLine(queries[i]) == naivePointLine(queries[i]); });
+}
+
+QString mixesAllKindsOfFiniteDoubles(const Queries& queries)
+{
+    int positiveZeros = 0;
+    int negativeZeros = 0;
+    int subnormals = 0;
+    int huge = 0;
+    int tinyNormals = 0;
+    int negatives = 0;
+    for (const SideQuery& q : queries) {
+        for (double v : coordinatesOf(q)) {
+            positiveZeros += v == 0 && !std::signbit(v);
+            negativeZeros += v == 0 && std::signbit(v);
+            subnormals += std::fpclassify(v) == FP_SUBNORMAL;
+            huge += std::fabs(v) > 1e300;
+            tinyNormals += std::fpclassify(v) == FP_NORMAL && std::fabs(v) < 1e-300;
+            negatives += std::signbit(v);
+        }
+    }
+    if (positiveZeros > 0 && negativeZeros > 0 && subnormals > 0 && huge > 0 && tinyNormals > 0 && negatives > 0)
+        return {};
+    return QStringLiteral("%1 positive zeros, %2 negative zeros, %3 subnormals, %4 above 1e300, "
+                          "%5 normals below 1e-300, %6 negatives")
+        .arg(positiveZeros)
+        .arg(negativeZeros)
+        .arg(subnormals)
+        .arg(huge)
+        .arg(tinyNormals)
+        .arg(negatives);
+}
+
+template <int scaleExponent>
+QString gridAroundItsLine(const Queries& grid)
+{
+    const double unit = std::ldexp(1.0, scaleExponent);
+    const QString otherLine = firstBreaking(grid, [&](std::size_t i) {
+        const SideQuery& q = grid[i];
+        return q.ax == 12 * unit && q.ay == 12 * unit && q.bx == 24 * unit && q.by == 24 * unit;
+    });
+    if (!otherLine.isEmpty())
+        return otherLine;
+    return firstBreaking(grid, [&](std::size_t i) {
+        const auto onGrid = [&](double v) {
+            const double steps = (v / unit - 0.5) * 0x1p53;
+            return steps >= 0 && steps <= 255 && steps == std::floor(steps);
+        };
+        return onGrid(grid[i].px) && onGrid(grid[i].py);
+    });
+}
+
+// Along (12, 12) -> (24, 24) the determinant is 12 * (px - py): the sign of a
+// difference that needs no rounding to compare. Scaling keeps that.
+QString splitAtTheDiagonal(const Queries& grid)
+{
+    return firstBreaking(grid, [&](std::size_t i) {
+        const SideQuery& q = grid[i];
+        return exactPointLine(q) == (q.px > q.py ? 1 : q.px < q.py ? 0 : -1);
+    });
+}
+
+QString plainFormulaMisjudgesMany(const Queries& grid)
+{
+    const auto wrong = std::count_if(grid.begin(), grid.end(),
+                                     [](const SideQuery& q) { return naivePointLine(q) != exactPointLine(q); });
+    qInfo("the plain formula misjudges %d of %d grid points", int(wrong), int(grid.size()));
+    // Its differences from (12, 12) round to multiples of 2^-49, sixteen grid
+    // steps, so whole blocks of points off the diagonal collapse onto it.
+    return failedUnless(wrong >= std::ssize(grid) / 16, "misjudged fewer than one point in 16");
+}
+
+template <Magnitude magnitude>
+QString ofMagnitude(const Queries& queries)
+{
+    return everyCoordinate(queries, [](double v) { return hasMagnitude(v, magnitude); });
+}
+
+// No line parallel to an axis, p at neither end, lines in all four directions.
+QString linesInGeneralPosition(const Queries& queries)
+{
+    const QString misplaced = firstBreaking(queries, [&](std::size_t i) {
+        const SideQuery& q = queries[i];
+        return q.ax != q.bx && q.ay != q.by && (q.px != q.ax || q.py != q.ay) && (q.px != q.bx || q.py != q.by);
+    });
+    if (!misplaced.isEmpty())
+        return misplaced;
+    std::set<std::pair<bool, bool>> directions;
+    for (const SideQuery& q : queries)
+        directions.insert({q.bx > q.ax, q.by > q.ay});
+    return failedUnless(directions.size() == 4, "lines in fewer than four directions");
+}
+
+// The queries of the on-lines set, each with px or py moved by one ulp,
+// up or down, all four kinds of move present.
+QString movedOneUlpFrom(const Queries& offLines, const Queries& onLines)
+{
+    if (offLines.size() != onLines.size())
+        return QStringLiteral("%1 queries, %2 on lines").arg(offLines.size()).arg(onLines.size());
+    std::set<std::pair<bool, bool>> moves; // which coordinate moved, and whether up
+    const QString notOneUlp = firstBreaking(offLines, [&](std::size_t i) {
+        const SideQuery& on = onLines[i];
+        const SideQuery& off = offLines[i];
+        const bool movedX = off.px != on.px;
+        const double from = movedX ? on.px : on.py;
+        const double to = movedX ? off.px : off.py;
+        SideQuery restored = off;
+        (movedX ? restored.px : restored.py) = from;
+        moves.insert({movedX, to > from});
+        const double inf = limits::infinity();
+        return (to == std::nextafter(from, inf) || to == std::nextafter(from, -inf))
+            && bitsOf(restored) == bitsOf(on);
+    });
+    if (!notOneUlp.isEmpty())
+        return notOneUlp;
+    return failedUnless(moves.size() == 4, "fewer than four kinds of move");
+}
+
+// The queries of the on-lines set with px moved by one ulp towards zero.
+QString pxMovedTowardsZeroFrom(const Queries& offLines, const Queries& onLines)
+{
+    if (offLines.size() != onLines.size())
+        return QStringLiteral("%1 queries, %2 on lines").arg(offLines.size()).arg(onLines.size());
+    return firstBreaking(offLines, [&](std::size_t i) {
+        const SideQuery& q = onLines[i];
+        const SideQuery& off = offLines[i];
+        return off.px == std::nextafter(q.px, 0.0) && off.py == q.py && off.ax == q.ax && off.ay == q.ay
+            && off.bx == q.bx && off.by == q.by;
+    });
+}
+
+QString mostRoundAllFourDifferences(const Queries& queries)
+{
+    const auto allRounded = std::count_if(queries.begin(), queries.end(), [](const SideQuery& q) {
+        return roundsDifference(q.px, q.ax) && roundsDifference(q.py, q.ay) && roundsDifference(q.bx, q.ax)
+            && roundsDifference(q.by, q.ay);
+    });
+    qInfo("%d of %zu queries round all four differences", int(allRounded), queries.size());
+    return failedUnless(allRounded >= std::ssize(queries) / 2, "fewer than half round all four differences");
+}
+
+// Products below the normal range are rounded to a fixed step of 2^-1074,
+// not to a fraction of themselves.
+QString plainProductsSubnormal(const Queries& queries)
+{
+    return firstBreaking(queries, [&](std::size_t i) {
+        const SideQuery& q = queries[i];
+        const double left = (q.px - q.ax) * (q.by - q.ay);
+        const double right = (q.bx - q.ax) * (q.py - q.ay);
+        return std::fpclassify(left) == FP_SUBNORMAL && std::fpclassify(right) == FP_SUBNORMAL;
+    });
+}
+
+QString spansMoreThan900Binades(const Queries& queries)
+{
+    int subnormals = 0;
+    const QString breaking = firstBreaking(queries, [&](std::size_t i) {
+        const SideQuery& q = queries[i];
+        int lowest = std::numeric_limits<int>::max();
+        int highest = std::numeric_limits<int>::min();
+        for (const double v : coordinatesOf(q)) {
+            lowest = std::min(lowest, std::ilogb(v));
+            highest = std::max(highest, std::ilogb(v));
+            subnormals += std::fpclassify(v) == FP_SUBNORMAL;
+        }
+        const bool distinctPoints = (q.px != q.ax || q.py != q.ay) && (q.px != q.bx || q.py != q.by)
+            && (q.ax != q.bx || q.ay != q.by);
+        return highest - lowest > 900 && distinctPoints;
+    });
+    if (!breaking.isEmpty())
+        return breaking;
+    return failedUnless(subnormals > 0, "no subnormal coordinate");
+}
+
+double plainRelativeError(const SideQuery& q)
+{
+    const double left = (q.px - q.ax) * (q.by - q.ay);
+    const double right = (q.bx - q.ax) * (q.py - q.ay);
+    return std::fabs(left - right) / (std::fabs(left) + std::fabs(right));
+}
+
+// Which queries were kept, and that none left out rounds worse.
+QString keepsTheWorstRounded(const Queries& chosen)
+{
+    const Queries candidates =
+        pointsOnLinesWithRoundedDifferences(farthestCandidatesPerQuery * querySetSize, querySetSeed);
+    double worstLeftOut = 0;
+    double bestKept = limits::infinity();
+    std::size_t next = 0;
+    for (const SideQuery& q : candidates) {
+        if (next < chosen.size() && bitsOf(q) == bitsOf(chosen[next])) {
+            bestKept = std::min(bestKept, plainRelativeError(q));
+            ++next;
+        } else {
+            worstLeftOut = std::max(worstLeftOut, plainRelativeError(q));
+        }
+    }
+    qInfo("kept plain determinants from %.3g epsilon of their products off zero", bestKept / 0x1p-53);
+    if (next != chosen.size())
+        return QStringLiteral("only %1 of %2 found in the candidates, in order").arg(next).arg(chosen.size());
+    return failedUnless(bestKept >= worstLeftOut, "a candidate left out rounds worse than one kept");
+}
+
+struct SetPromise
+{
+    const char* set; // the set's id
+    const char* promise;
+    Promise check;
+};
+
+const SetPromise promises[] = {
+    {"window_integers", "integers in [-100, 4000)",
+     [](const Queries& q) { return everyCoordinate(q, isWindowInteger); }},
+    {"window_integers", "the plain formula is exact", plainFormulaExact},
+    {"unit_doubles", "in [-1, 1)", [](const Queries& q) { return everyCoordinate(q, isUnitDouble); }},
+    {"kettner_grid", "grid points around (0.5, 0.5), the line (12, 12) -> (24, 24)", gridAroundItsLine<0>},
+    {"kettner_grid_2^-1000", "the grid and line scaled by 2^-1000", gridAroundItsLine<-1000>},
+    {"kettner_grid_2^1000", "the grid and line scaled by 2^1000", gridAroundItsLine<1000>},
+    {"kettner_grid", "split at the diagonal", splitAtTheDiagonal},
+    {"kettner_grid_2^-1000", "split at the diagonal", splitAtTheDiagonal},
+    {"kettner_grid_2^1000", "split at the diagonal", splitAtTheDiagonal},
+    {"kettner_grid", "misjudged by the plain formula on one point in 16", plainFormulaMisjudgesMany},
+    {"random_huge", "within a factor of ten of 1e300", ofMagnitude<Magnitude::Huge>},
+    {"random_subnormal", "subnormal, within a factor of ten of 1e-310", ofMagnitude<Magnitude::Subnormal>},
+    {"on_lines_huge", "on their lines", onTheirLines},
+    {"on_lines_huge", "within a factor of ten of 1e300", ofMagnitude<Magnitude::Huge>},
+    {"on_lines_huge", "in general position", linesInGeneralPosition},
+    {"on_lines_subnormal", "on their lines", onTheirLines},
+    {"on_lines_subnormal", "subnormal, within a factor of ten of 1e-310", ofMagnitude<Magnitude::Subnormal>},
+    {"on_lines_subnormal", "in general position", linesInGeneralPosition},
+    {"one_ulp_off_huge", "off their lines", offTheirLines},
+    {"one_ulp_off_huge", "within a factor of ten of 1e300", ofMagnitude<Magnitude::Huge>},
+    {"one_ulp_off_huge", "one ulp from the points on lines near 1e300",
+     [](const Queries& q) { return movedOneUlpFrom(q, drawnSet("on_lines_huge")); }},
+    {"one_ulp_off_subnormal", "off their lines", offTheirLines},
+    {"one_ulp_off_subnormal", "subnormal, within a factor of ten of 1e-310",
+     ofMagnitude<Magnitude::Subnormal>},
+    {"one_ulp_off_subnormal", "one ulp from the points on lines near 1e-310",
+     [](const Queries& q) { return movedOneUlpFrom(q, drawnSet("on_lines_subnormal")); }},
+    {"on_lines_rounded", "on their lines", onTheirLines},
+    {"on_lines_rounded", "most round all four differences", mostRoundAllFourDifferences},
+    {"one_ulp_off_rounded", "off their lines", offTheirLines},
+    {"one_ulp_off_rounded", "px one ulp towards zero from the points on lines",
+     [](const Queries& q) { return pxMovedTowardsZeroFrom(q, drawnSet("on_lines_rounded")); }},
+    {"farthest_rounded", "on their lines", onTheirLines},
+    {"farthest_rounded", "the worst rounded of their candidates", keepsTheWorstRounded},
+    {"on_lines_underflowing", "on their lines", onTheirLines},
+    {"on_lines_underflowing", "most round all four differences", mostRoundAllFourDifferences},
+    {"on_lines_underflowing", "plain products subnormal", plainProductsSubnormal},
+    {"one_ulp_off_underflowing", "off their lines", offTheirLines},
+    {"one_ulp_off_underflowing", "px one ulp towards zero from the points on lines",
+     [](const Queries& q) { return pxMovedTowardsZeroFrom(q, drawnSet("on_lines_underflowing")); }},
+    {"one_ulp_off_underflowing", "plain products subnormal", plainProductsSubnormal},
+    {"on_lines_wide_span", "on their lines", onTheirLines},
+    {"on_lines_wide_span", "distinct points spanning more than 900 binades", spansMoreThan900Binades},
+    {"finite_bit_patterns", "finite",
+     [](const Queries& q) { return everyCoordinate(q, [](double v) { return std::isfinite(v); }); }},
+    {"finite_bit_patterns", "all kinds of finite doubles", mixesAllKindsOfFiniteDoubles},
+};
 
 } // namespace
 
+const Queries& tst_QuerySets::drawn(const QByteArray& id)
+{
+    auto found = sets.find(id);
+    if (found == sets.end())
+        found = sets.emplace(id, drawnSet(id.constData())).first;
+    return found->second;
+}
+
 void tst_QuerySets::initTestCase()
 {
-    qInfo("random query sets drawn with seed %#llx", static_cast<unsigned long long>(seed));
+    qInfo("random query sets drawn with seed %#llx", static_cast<unsigned long long>(querySetSeed));
 }
 
 void tst_QuerySets::oracleMatchesHandWorkedCases_data()
@@ -220,341 +474,52 @@ void tst_QuerySets::oracleMatchesHandWorkedCases()
     QCOMPARE(naivePointLine(q), plain);
 }
 
-// Window coordinates differ by less than 2^13, so the products stay below 2^26
-// and the plain formula rounds nowhere.
-void tst_QuerySets::oracleAgreesWithPlainFormulaOnSmallIntegers()
+void tst_QuerySets::setsAreDeterministicWithoutRepeats_data()
 {
-    const std::vector<SideQuery> queries = windowIntegerQueries(setSize, seed);
-    const QString disagreement = firstBreaking(queries, [&](std::size_t i) {
-        return exactPointLine(queries[i]) == naivePointLine(queries[i]);
-    });
-    QVERIFY2(disagreement.isEmpty(), qPrintable(disagreement));
+    QTest::addColumn<QByteArray>("id");
+    for (const NamedQuerySet& set : namedQuerySets())
+        QTest::newRow(set.name) << QByteArray(set.id);
 }
 
-void tst_QuerySets::generatorsAreDeterministicWithoutRepeats_data()
+void tst_QuerySets::setsAreDeterministicWithoutRepeats()
 {
-    QTest::addColumn<Generator>("generate");
+    QFETCH(QByteArray, id);
 
-    QTest::newRow("window integers") << Generator(windowIntegerQueries);
-    QTest::newRow("unit doubles") << Generator(unitDoubleQueries);
-    QTest::newRow("finite bit patterns") << Generator(finiteBitPatternQueries);
-    QTest::newRow("huge, on lines") << Generator([](std::size_t count, std::uint64_t s) {
-        return pointsOnLines(count, s, Magnitude::Huge);
-    });
-    QTest::newRow("subnormal, on lines") << Generator([](std::size_t count, std::uint64_t s) {
-        return pointsOnLines(count, s, Magnitude::Subnormal);
-    });
-    QTest::newRow("huge, one ulp off") << Generator([](std::size_t count, std::uint64_t s) {
-        return pointsOneUlpOffLines(count, s, Magnitude::Huge);
-    });
-    QTest::newRow("subnormal, one ulp off") << Generator([](std::size_t count, std::uint64_t s) {
-        return pointsOneUlpOffLines(count, s, Magnitude::Subnormal);
-    });
-    QTest::newRow("random huge") << Generator([](std::size_t count, std::uint64_t s) {
-        return randomQueries(count, s, Magnitude::Huge);
-    });
-    QTest::newRow("random subnormal") << Generator([](std::size_t count, std::uint64_t s) {
-        return randomQueries(count, s, Magnitude::Subnormal);
-    });
-    QTest::newRow("on lines, rounded differences") << Generator([](std::size_t count, std::uint64_t s) {
-        return pointsOnLinesWithRoundedDifferences(count, s);
-    });
-    QTest::newRow("one ulp off, rounded differences") << Generator([](std::size_t count, std::uint64_t s) {
-        return pointsOneUlpOffLinesWithRoundedDifferences(count, s);
-    });
-    QTest::newRow("on lines, underflowing products") << Generator([](std::size_t count, std::uint64_t s) {
-        return pointsOnLinesWithRoundedDifferences(count, s, underflowingScale);
-    });
-    QTest::newRow("on lines across binades") << Generator(collinearAcrossBinades);
+    const NamedQuerySet& set = namedQuerySet(id.constData());
+    const Queries& queries = drawn(id);
+    QCOMPARE(queries.size(), querySetSize);
+    QVERIFY(sameBits(set.make(querySetSize, querySetSeed), queries));
+    QCOMPARE(sameBits(set.make(querySetSize, querySetSeed + 1), queries), set.fixed);
+    QCOMPARE(distinctCount(queries), querySetSize);
 }
 
-void tst_QuerySets::generatorsAreDeterministicWithoutRepeats()
+void tst_QuerySets::setsKeepTheirPromises_data()
 {
-    QFETCH(Generator, generate);
-
-    const std::vector<SideQuery> queries = generate(setSize, seed);
-    QCOMPARE(queries.size(), setSize);
-    QVERIFY(sameBits(generate(setSize, seed), queries));
-    QVERIFY(!sameBits(generate(setSize, seed + 1), queries));
-    QCOMPARE(distinctCount(queries), setSize);
-}
-
-void tst_QuerySets::coordinatesStayInTheirRange_data()
-{
-    QTest::addColumn<Generator>("generate");
-    QTest::addColumn<CoordinateCheck>("inRange");
-
-    QTest::newRow("window integers") << Generator(windowIntegerQueries) << &isWindowInteger;
-    QTest::newRow("unit doubles") << Generator(unitDoubleQueries) << &isUnitDouble;
-    QTest::newRow("finite bit patterns") << Generator(finiteBitPatternQueries) << &isFiniteCoordinate;
-    QTest::newRow("random huge") << Generator([](std::size_t count, std::uint64_t s) {
-        return randomQueries(count, s, Magnitude::Huge);
-    }) << &isHuge;
-    QTest::newRow("random subnormal") << Generator([](std::size_t count, std::uint64_t s) {
-        return randomQueries(count, s, Magnitude::Subnormal);
-    }) << &isSubnormal;
-}
-
-void tst_QuerySets::coordinatesStayInTheirRange()
-{
-    QFETCH(Generator, generate);
-    QFETCH(CoordinateCheck, inRange);
-
-    const std::vector<SideQuery> queries = generate(setSize, seed);
-    const QString outside = firstBreaking(queries, [&](std::size_t i) {
-        const std::array<double, 6> coordinates = coordinatesOf(queries[i]);
-        return std::all_of(coordinates.begin(), coordinates.end(), inRange);
-    });
-    QVERIFY2(outside.isEmpty(), qPrintable(outside));
-}
-
-void tst_QuerySets::bitPatternsMixAllKindsOfFiniteDoubles()
-{
-    int positiveZeros = 0;
-    int negativeZeros = 0;
-    int subnormals = 0;
-    int huge = 0;
-    int tinyNormals = 0;
-    int negatives = 0;
-    for (const SideQuery& q : finiteBitPatternQueries(setSize, seed)) {
-        for (double v : coordinatesOf(q)) {
-            positiveZeros += v == 0 && !std::signbit(v);
-            negativeZeros += v == 0 && std::signbit(v);
-            subnormals += std::fpclassify(v) == FP_SUBNORMAL;
-            huge += std::fabs(v) > 1e300;
-            tinyNormals += std::fpclassify(v) == FP_NORMAL && std::fabs(v) < 1e-300;
-            negatives += std::signbit(v);
-        }
+    QTest::addColumn<QByteArray>("id");
+    QTest::addColumn<Promise>("check");
+    for (const SetPromise& promise : promises) {
+        QTest::addRow("%s: %s", namedQuerySet(promise.set).name, promise.promise)
+            << QByteArray(promise.set) << promise.check;
     }
-    QVERIFY(positiveZeros > 0);
-    QVERIFY(negativeZeros > 0);
-    QVERIFY(subnormals > 0);
-    QVERIFY(huge > 0);
-    QVERIFY(tinyNormals > 0);
-    QVERIFY(negatives > 0);
 }
 
-void tst_QuerySets::gridHoldsDistinctPointsAroundItsLine_data()
+void tst_QuerySets::setsKeepTheirPromises()
 {
-    addGridScaleRows();
+    QFETCH(QByteArray, id);
+    QFETCH(Promise, check);
+
+    const QString broken = check(drawn(id));
+    QVERIFY2(broken.isEmpty(), qPrintable(broken));
 }
 
-void tst_QuerySets::gridHoldsDistinctPointsAroundItsLine()
+// A set that promises nothing would be timed and checked unexamined.
+void tst_QuerySets::everySetPromisesSomething()
 {
-    QFETCH(int, scaleExponent);
-
-    const std::vector<SideQuery> grid = nearDegenerateGrid(scaleExponent);
-    QCOMPARE(grid.size(), std::size_t{65536});
-    QCOMPARE(distinctCount(grid), grid.size());
-    const double unit = std::ldexp(1.0, scaleExponent);
-    const QString otherLine = firstBreaking(grid, [&](std::size_t i) {
-        const SideQuery& q = grid[i];
-        return q.ax == 12 * unit && q.ay == 12 * unit && q.bx == 24 * unit && q.by == 24 * unit;
-    });
-    QVERIFY2(otherLine.isEmpty(), qPrintable(otherLine));
-    const QString offGrid = firstBreaking(grid, [&](std::size_t i) {
-        const auto onGrid = [&](double v) {
-            const double steps = (v / unit - 0.5) * 0x1p53;
-            return steps >= 0 && steps <= 255 && steps == std::floor(steps);
-        };
-        return onGrid(grid[i].px) && onGrid(grid[i].py);
-    });
-    QVERIFY2(offGrid.isEmpty(), qPrintable(offGrid));
-}
-
-void tst_QuerySets::oracleSplitsGridAtTheDiagonal_data()
-{
-    addGridScaleRows();
-}
-
-// Along (12, 12) -> (24, 24) the determinant is 12 * (px - py): the sign of a
-// difference that needs no rounding to compare. Scaling keeps that.
-void tst_QuerySets::oracleSplitsGridAtTheDiagonal()
-{
-    QFETCH(int, scaleExponent);
-
-    const std::vector<SideQuery> grid = nearDegenerateGrid(scaleExponent);
-    const QString misjudged = firstBreaking(grid, [&](std::size_t i) {
-        const SideQuery& q = grid[i];
-        return exactPointLine(q) == (q.px > q.py ? 1 : q.px < q.py ? 0 : -1);
-    });
-    QVERIFY2(misjudged.isEmpty(), qPrintable(misjudged));
-}
-
-void tst_QuerySets::plainFormulaMisjudgesManyGridPoints()
-{
-    const std::vector<SideQuery> grid = nearDegenerateGrid();
-    const auto wrong = std::count_if(grid.begin(), grid.end(), [](const SideQuery& q) {
-        return naivePointLine(q) != exactPointLine(q);
-    });
-    qInfo("the plain formula misjudges %d of %d grid points", int(wrong), int(grid.size()));
-    // Its differences from (12, 12) round to multiples of 2^-49, sixteen grid
-    // steps, so whole blocks of points off the diagonal collapse onto it.
-    QVERIFY(wrong >= std::ssize(grid) / 16);
-}
-
-void tst_QuerySets::onLineSetsLieExactlyOnTheirLines_data()
-{
-    addMagnitudeRows();
-}
-
-void tst_QuerySets::onLineSetsLieExactlyOnTheirLines()
-{
-    QFETCH(Magnitude, magnitude);
-
-    const std::vector<SideQuery> queries = pointsOnLines(setSize, seed, magnitude);
-    const QString offLine = firstBreaking(queries, [&](std::size_t i) {
-        return exactPointLine(queries[i]) == -1;
-    });
-    QVERIFY2(offLine.isEmpty(), qPrintable(offLine));
-
-    // Sized as promised, no line parallel to an axis, p at neither end.
-    const QString misplaced = firstBreaking(queries, [&](std::size_t i) {
-        const SideQuery& q = queries[i];
-        const std::array<double, 6> coordinates = coordinatesOf(q);
-        return std::all_of(coordinates.begin(), coordinates.end(),
-                           [&](double v) { return hasMagnitude(v, magnitude); })
-            && q.ax != q.bx && q.ay != q.by && (q.px != q.ax || q.py != q.ay)
-            && (q.px != q.bx || q.py != q.by);
-    });
-    QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced));
-
-    std::set<std::pair<bool, bool>> directions;
-    for (const SideQuery& q : queries)
-        directions.insert({q.bx > q.ax, q.by > q.ay});
-    QCOMPARE(directions.size(), std::size_t{4});
-}
-
-void tst_QuerySets::oneUlpOffSetsLieJustOffTheirLines_data()
-{
-    addMagnitudeRows();
-}
-
-void tst_QuerySets::oneUlpOffSetsLieJustOffTheirLines()
-{
-    QFETCH(Magnitude, magnitude);
-
-    const std::vector<SideQuery> onLines = pointsOnLines(setSize, seed, magnitude);
-    const std::vector<SideQuery> offLines = pointsOneUlpOffLines(setSize, seed, magnitude);
-    QCOMPARE(offLines.size(), onLines.size());
-
-    const QString onLine = firstBreaking(offLines, [&](std::size_t i) {
-        return exactPointLine(offLines[i]) != -1;
-    });
-    QVERIFY2(onLine.isEmpty(), qPrintable(onLine));
-
-    // Which coordinate moved, and whether up.
-    std::set<std::pair<bool, bool>> moves;
-    const QString notOneUlp = firstBreaking(offLines, [&](std::size_t i) {
-        const SideQuery& on = onLines[i];
-        const SideQuery& off = offLines[i];
-        const bool movedX = off.px != on.px;
-        const double from = movedX ? on.px : on.py;
-        const double to = movedX ? off.px : off.py;
-        SideQuery restored = off;
-        (movedX ? restored.px : restored.py) = from;
-        moves.insert({movedX, to > from});
-        const double inf = limits::infinity();
-        return (to == std::nextafter(from, inf) || to == std::nextafter(from, -inf))
-            && hasMagnitude(to, magnitude) && bitsOf(restored) == bitsOf(on);
-    });
-    QVERIFY2(notOneUlp.isEmpty(), qPrintable(notOneUlp));
-    QCOMPARE(moves.size(), std::size_t{4});
-}
-
-void tst_QuerySets::roundedDifferenceSetsRoundTheirDifferences_data()
-{
-    QTest::addColumn<int>("scaleExponent");
-    QTest::newRow("unscaled") << 0;
-    QTest::newRow("products underflowing") << underflowingScale;
-}
-
-void tst_QuerySets::roundedDifferenceSetsRoundTheirDifferences()
-{
-    QFETCH(int, scaleExponent);
-
-    const std::vector<SideQuery> onLines = pointsOnLinesWithRoundedDifferences(setSize, seed, scaleExponent);
-    const std::vector<SideQuery> offLines =
-        pointsOneUlpOffLinesWithRoundedDifferences(setSize, seed, scaleExponent);
-    QCOMPARE(offLines.size(), onLines.size());
-    std::size_t allRounded = 0;
-    const QString breaking = firstBreaking(onLines, [&](std::size_t i) {
-        const SideQuery& q = onLines[i];
-        const SideQuery& off = offLines[i];
-        const int rounded = roundsDifference(q.px, q.ax) + roundsDifference(q.py, q.ay)
-            + roundsDifference(q.bx, q.ax) + roundsDifference(q.by, q.ay);
-        allRounded += rounded == 4;
-        return exactPointLine(q) == -1 && exactPointLine(off) != -1
-            && off.px == std::nextafter(q.px, 0.0) && off.py == q.py && off.ax == q.ax && off.ay == q.ay
-            && off.bx == q.bx && off.by == q.by;
-    });
-    QVERIFY2(breaking.isEmpty(), qPrintable(breaking));
-    qInfo("%zu of %zu queries round all four differences", allRounded, onLines.size());
-    QVERIFY(allRounded >= onLines.size() / 2);
-}
-
-// Products below the normal range are rounded to a fixed step of 2^-1074,
-// not to a fraction of themselves.
-void tst_QuerySets::underflowingSetsUnderflowInThePlainProducts()
-{
-    const std::vector<SideQuery> queries = pointsOnLinesWithRoundedDifferences(setSize, seed, underflowingScale);
-    const QString normal = firstBreaking(queries, [&](std::size_t i) {
-        const SideQuery& q = queries[i];
-        const double left = (q.px - q.ax) * (q.by - q.ay);
-        const double right = (q.bx - q.ax) * (q.py - q.ay);
-        return std::fpclassify(left) == FP_SUBNORMAL && std::fpclassify(right) == FP_SUBNORMAL;
-    });
-    QVERIFY2(normal.isEmpty(), qPrintable(normal));
-}
-
-void tst_QuerySets::wideSpanSetLiesOnLinesAcrossBinades()
-{
-    const std::vector<SideQuery> queries = collinearAcrossBinades(setSize, seed);
-    int subnormals = 0;
-    const QString breaking = firstBreaking(queries, [&](std::size_t i) {
-        const SideQuery& q = queries[i];
-        int lowest = std::numeric_limits<int>::max();
-        int highest = std::numeric_limits<int>::min();
-        for (const double v : coordinatesOf(q)) {
-            lowest = std::min(lowest, std::ilogb(v));
-            highest = std::max(highest, std::ilogb(v));
-            subnormals += std::fpclassify(v) == FP_SUBNORMAL;
-        }
-        const bool distinctPoints = (q.px != q.ax || q.py != q.ay) && (q.px != q.bx || q.py != q.by)
-            && (q.ax != q.bx || q.ay != q.by);
-        return highest - lowest > 900 && distinctPoints && exactPointLine(q) == -1;
-    });
-    QVERIFY2(breaking.isEmpty(), qPrintable(breaking));
-    QVERIFY(subnormals > 0);
-}
-
-// Which queries were kept, and that none left out rounds worse.
-void tst_QuerySets::farthestRoundedOnLinesKeepsTheWorstRounded()
-{
-    const std::vector<SideQuery> candidates = pointsOnLinesWithRoundedDifferences(setSize, seed);
-    const std::size_t count = 1024;
-    const std::vector<SideQuery> chosen = farthestRoundedOnLines(candidates, count);
-    QCOMPARE(chosen.size(), count);
-
-    const auto relativeError = [](const SideQuery& q) {
-        const double left = (q.px - q.ax) * (q.by - q.ay);
-        const double right = (q.bx - q.ax) * (q.py - q.ay);
-        return std::fabs(left - right) / (std::fabs(left) + std::fabs(right));
-    };
-    double worstLeftOut = 0;
-    double bestKept = limits::infinity();
-    std::size_t next = 0;
-    for (const SideQuery& q : candidates) {
-        if (next < chosen.size() && bitsOf(q) == bitsOf(chosen[next])) {
-            bestKept = std::min(bestKept, relativeError(q));
-            ++next;
-        } else {
-            worstLeftOut = std::max(worstLeftOut, relativeError(q));
-        }
+    for (const NamedQuerySet& set : namedQuerySets()) {
+        const bool promising = std::any_of(std::begin(promises), std::end(promises),
+                                           [&](const SetPromise& p) { return std::string_view(p.set) == set.id; });
+        QVERIFY2(promising, set.name);
     }
-    QCOMPARE(next, chosen.size()); // kept in the candidates' order
-    QVERIFY(bestKept >= worstLeftOut);
-    qInfo("kept plain determinants from %.3g epsilon of their products off zero", bestKept / 0x1p-53);
 }
 
 QTEST_APPLESS_MAIN(tst_QuerySets)

@@ -1,5 +1,7 @@
 #include "coordinatetext.h"
 
+#include "querysets.h"
+
 #include <QTest>
 
 #include <gmpxx.h>
@@ -14,13 +16,6 @@
 Q_DECLARE_METATYPE(CoordinateProblem)
 
 namespace {
-
-std::uint64_t testSeed()
-{
-    bool ok = false;
-    const std::uint64_t fromEnvironment = qEnvironmentVariable("ORVETTA_TEST_SEED").toULongLong(&ok);
-    return ok ? fromEnvironment : 20261221;
-}
 
 std::uint64_t bits(double value)
 {

@@ -15,6 +15,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <utility>
 
 using MaybePoint = std::optional<QPoint>;
 using MaybeLine = std::optional<QLine>;
@@ -217,6 +218,23 @@ void tst_Draw::farLinesRunWhereTheyPoint_data()
     QTest::newRow("wholly beyond int's range, on a straight line across the canvas")
         << Line(inWindow(centre + QPointF(3, 1) * 1e9), inWindow(centre + QPointF(3, 1) * 2e9)) << centre
         << QPointF(3, 1) << oneEndNear;
+    // Cut at the whole pixel nearest to the crossing: the farther one would
+    // move these lines half a pixel off along their whole visible parts.
+    const std::pair<QPointF, QPointF> nearestCuts[] = {
+        {QPointF(21, -2147483638.0), QPointF(510, 2147483647.0)},
+        {QPointF(510, 2147483647.0), QPointF(21, -2147483638.0)},
+        {QPointF(22, -2147483638.0), QPointF(511, 2147483647.0)},
+        // The same mirrored, where the nearest pixel is the other neighbour.
+        {QPointF(353, -2147483638.0), QPointF(-136, 2147483647.0)},
+        {QPointF(-136, 2147483647.0), QPointF(353, -2147483638.0)},
+        {QPointF(352, -2147483638.0), QPointF(-137, 2147483647.0)},
+    };
+    for (const auto& [start, end] : nearestCuts) {
+        QTest::addRow("from (%.0f, %.0f) to (%.0f, %.0f), cut at the nearest pixel", start.x(), start.y(), end.x(),
+                      end.y())
+            << Line(Point(start.x(), start.y()), Point(end.x(), end.y())) << start - QPointF(origin) << end - start
+            << oneEndNear;
+    }
     // Ends whose difference overflows, and ends so far that doubles cannot
     // tell where the line crosses the canvas: an exact crossing can.
     QTest::newRow("largest doubles: the diagonal through the window's origin")
