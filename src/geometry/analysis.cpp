@@ -84,8 +84,9 @@ int sideForSign(int sign)
     return (sign > 0) - (sign == 0);
 }
 
-// The filter, inlined into each version of filteredSide.
-[[gnu::always_inline]] inline int filteredSideInline(Point& p, Line& l)
+} // namespace
+
+int Analysis::PointLine(Point& p, Line& l)
 {
     const auto lanes = [](Point point) { return Lanes{point.getX(), point.getY()}; };
     const Lanes point = lanes(p);
@@ -104,39 +105,4 @@ int sideForSign(int sign)
         return static_cast<int>(std::bit_cast<std::uint64_t>(negated) >> 63);
     // The few in a thousand of ordinary queries that it leaves.
     return sideForSign(determinantSign(point[0], point[1], start[0], start[1], end[0], end[1]));
-}
-
-// In AVX's three-operand encoding the filter needs none of the register
-// copies that SSE2's two operands force: 20 instructions instead of 25,
-// which on easy queries is most of its cost beyond the plain formula's. On
-// x86-64 with glibc the loader picks the version the processor runs (GNU
-// ifunc), as for the exact stages; both give the same answers, as neither
-// fuses any operation. The unused Analysis keeps PointLine's arguments in
-// their registers, so that PointLine is a single jump.
-#if defined(__x86_64__) && defined(__GLIBC__)
-[[gnu::target("default")]] int filteredSide(const Analysis&, Point& p, Line& l)
-{
-    return filteredSideInline(p, l);
-}
-
-// clang counts this version as unused although its dispatcher calls it.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-[[gnu::target("avx")]] int filteredSide(const Analysis&, Point& p, Line& l)
-{
-    return filteredSideInline(p, l);
-}
-#pragma GCC diagnostic pop
-#else
-int filteredSide(const Analysis&, Point& p, Line& l)
-{
-    return filteredSideInline(p, l);
-}
-#endif
-
-} // namespace
-
-int Analysis::PointLine(Point& p, Line& l)
-{
-    return filteredSide(*this, p, l);
 }
