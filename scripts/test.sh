@@ -23,11 +23,18 @@ step() {
     echo "== $1"
 }
 
-for preset in release asan fuzz; do
-    step "$preset"
+# Configures, builds and tests one preset; further arguments go to ctest.
+test_preset() {
+    local preset=$1
+    shift
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset"
-    ctest --preset "$preset"
+    ctest --preset "$preset" "$@"
+}
+
+for preset in release asan fuzz; do
+    step "$preset"
+    test_preset "$preset"
 done
 
 # On x86-64 the exact arithmetic picks its FMA or its portable clone when the
@@ -58,9 +65,7 @@ run_without_fma -L '^geometry$'
 run_without_fma -R '^fuzz-regressions$'
 
 step "arm64 (gcc, tests under qemu-aarch64)"
-cmake --preset arm64 >/dev/null
-cmake --build --preset arm64
-ctest --preset arm64 --parallel "$(nproc)"
+test_preset arm64 --parallel "$(nproc)"
 
 step "arm64 (clang, build only)"
 cmake --preset arm64-clang >/dev/null
@@ -74,14 +79,10 @@ for target in powerpc64le-linux-gnu riscv64-linux-gnu; do
     cmake --build "build/geometry-$target"
 done
 step "armhf (gcc, no __int128, tests under qemu-arm)"
-cmake --preset armhf >/dev/null
-cmake --build --preset armhf
-ctest --preset armhf --parallel "$(nproc)"
+test_preset armhf --parallel "$(nproc)"
 
 step "filter in plain doubles (geometry tests)"
-cmake --preset scalar-filter >/dev/null
-cmake --build --preset scalar-filter
-ctest --preset scalar-filter
+test_preset scalar-filter
 
 # The answers that the release build's tests wrote with the exact reference,
 # checked by the geometry library built for Windows and for 32-bit x86.
