@@ -157,6 +157,14 @@ int signOfDifference(SignedProduct left, SignedProduct right)
     return larger ? left.sign : -left.sign;
 }
 
+// The sign of the determinant of integer coordinates whose differences fit
+// 64 bits.
+int integerDeterminantSign(std::int64_t px, std::int64_t py, std::int64_t ax, std::int64_t ay, std::int64_t bx,
+                           std::int64_t by)
+{
+    return signOfDifference(signedProduct(px - ax, by - ay), signedProduct(bx - ax, py - ay));
+}
+
 int alignedSign(const ScaledInteger (&x)[3], const ScaledInteger (&y)[3], int lowestX, int lowestY)
 {
     const auto aligned = [](ScaledInteger c, int lowest) {
@@ -165,9 +173,22 @@ int alignedSign(const ScaledInteger (&x)[3], const ScaledInteger (&y)[3], int lo
         const auto magnitude = static_cast<std::int64_t>(c.significand << shift);
         return c.negative ? -magnitude : magnitude;
     };
-    const std::int64_t px = aligned(x[0], lowestX), ax = aligned(x[1], lowestX), bx = aligned(x[2], lowestX);
-    const std::int64_t py = aligned(y[0], lowestY), ay = aligned(y[1], lowestY), by = aligned(y[2], lowestY);
-    return signOfDifference(signedProduct(px - ax, by - ay), signedProduct(bx - ax, py - ay));
+    return integerDeterminantSign(aligned(x[0], lowestX), aligned(y[0], lowestY), aligned(x[1], lowestX),
+                                  aligned(y[1], lowestY), aligned(x[2], lowestX), aligned(y[2], lowestY));
+}
+
+// Where every coordinate is subnormal or zero, each is its fraction field,
+// an integer below 2^52, times 2^-1074, read straight from its bits: the
+// determinant is 2^-2148 times that of those integers, whose differences
+// fit 53 bits.
+int subnormalSign(double px, double py, double ax, double ay, double bx, double by)
+{
+    const auto units = [](double c) {
+        const auto bits = std::bit_cast<std::uint64_t>(c);
+        const auto magnitude = static_cast<std::int64_t>(bits & ~(std::uint64_t{1} << 63));
+        return (bits >> 63) != 0 ? -magnitude : magnitude;
+    };
+    return integerDeterminantSign(units(px), units(py), units(ax), units(ay), units(bx), units(by));
 }
 
 // One of the determinant's six products of coordinates, exactly:
@@ -421,8 +442,9 @@ struct Magnitudes {
 // infinities. The determinant of coordinates scaled by 2^shift is the
 // determinant times 2^(2 shift), of the same sign; the scaling is exact
 // since no coordinate leaves the normal range. Coordinates too far apart in
-// magnitude for one scaling go to the integers. Inlined, like everything
-// that multiplies, into each version of dispatchedSign.
+// magnitude for one scaling go to the integers, and so do coordinates that
+// are all subnormal or zero, which are integers already. Inlined, like
+// everything that multiplies, into each version of dispatchedSign.
 template <typename Product>
 [[gnu::always_inline]] inline int rescaledSignWith(Magnitudes range, double px, double py, double ax, double ay,
                                                    double bx, double by)
@@ -431,6 +453,8 @@ template <typename Product>
     // double determinant, where a NaN counts as zero.
     if (range.largest >= magnitudeBits(std::numeric_limits<double>::infinity()))
         return signOf((px - ax) * (by - ay) - (bx - ax) * (py - ay));
+    if (range.largest < magnitudeBits(std::numeric_limits<double>::min()))
+        return subnormalSign(px, py, ax, ay, bx, by);
     const int highest = binadeOfMagnitude(range.largest);
     const int lowest = binadeOfMagnitude(range.smallestLessOne + 1);
     if (highest - lowest > highestBinade - lowestBinade)
