@@ -306,11 +306,18 @@ void tst_Analysis::stageLimits_data()
         << SideQuery{scaledDown(ties.px), scaledDown(ties.py), scaledDown(ties.ax), scaledDown(ties.ay),
                      scaledDown(ties.bx), scaledDown(ties.by)}
         << -1;
-    // The smallest subnormals, scaled to the lowest binade: the product of
-    // two differences of 2^-1074 becomes 2^-1074 exactly. Scaled to the
-    // binade below -485, it would fall below the subnormals' grid.
-    QTest::newRow("rescaling: products of the smallest subnormals")
-        << SideQuery{0x1p-1074, 0x1p-1074, 0, 0, 0x1p-1073, 0x1p-1074} << 0;
+    // Differences of the smallest subnormal, 2^-1074, with y near 2^-1022
+    // so that not every coordinate is subnormal, scaled to the lowest
+    // binade: the product of two of them becomes 2^-1074 exactly. Scaled to
+    // the binade below -485, it would fall below the subnormals' grid.
+    QTest::newRow("rescaling: products of differences of the smallest subnormal")
+        << SideQuery{0x1p-1074, 0x1.0000000000001p-1022, 0, 0x1p-1022, 0x1p-1073, 0x1.0000000000001p-1022} << 0;
+    // Subnormals are their bit patterns times 2^-1074, and so are the
+    // doubles of the lowest normal binade, but not those above: p = 2b,
+    // with p's x of the binade above, read as bits, would make the
+    // determinant -2^-2148.
+    QTest::newRow("subnormals: a coordinate of the binade above them")
+        << SideQuery{0x1.0000000000001p-1021, 0x1p-1073, 0, 0, 0x1.0000000000001p-1022, 0x1p-1074} << -1;
     QTest::newRow("rescaling: one ulp off a line through the largest doubles")
         << SideQuery{0x1.fffffffffffffp+1022, 0x1.ffffffffffffdp+1022, -0x1.fffffffffffffp+1022,
                      -0x1.fffffffffffffp+1022, 0x1.fffffffffffffp+1022, 0x1.fffffffffffffp+1022}
