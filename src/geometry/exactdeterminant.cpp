@@ -390,7 +390,11 @@ template <typename Product>
     // |L1| + |R1| rounded, which is at least (1 - e) D; the product is exact.
     // An estimate that passes exceeds 15.99 e^2 D, and has det's sign. The
     // worst cases found, by search over collinear points, err by just under
-    // 4 e^2 D.
+    // 4 e^2 D: on a line fl(L1 - R1) and the last addition are exact, and
+    // in every case found the estimate is one unit in the last place of the
+    // tails' sum, at most 4 e^2 D. The same arithmetic at 6, 7 and 8 bits of
+    // precision, searched exhaustively, does no worse. So no input is known
+    // to tell 16 from 4, but only the bound above is proven.
     const double tails = (ux.value * vy.error + ux.error * vy.value) - (vx.value * uy.error + vx.error * uy.value);
     const double estimate = (left.value - right.value) + ((left.error - right.error) + tails);
     const double magnitude = std::fabs(left.value) + std::fabs(right.value);

@@ -225,6 +225,11 @@ void tst_Analysis::stageLimits_data()
         << SideQuery{0x1.c580c04p+39, 0x1.44d15698p+41, -0x1.d3fa7db8ffdd8p+36, 0x1.6a28f627ffffdp+40,
                      0x1.c7f11d11afeb2p+63, 0x1.000004d407951p+64}
         << -1;
+    // Closer still, with D just above 2^81: the estimate is -2^-23.
+    QTest::newRow("estimate: on a line, 3.99999999995 e^2 D off")
+        << SideQuery{0x1.0000000009c29p+63, 0x1.2fc962fca1c4bp+63, -0x1.ac2b3cp+16, -0x1.01e30ap+17,
+                     0x1.a5595eef05649p+9, -0x1.e309fffc4147dp+9}
+        << -1;
     QTest::newRow("estimate: on another line, 3.9999 e^2 D off")
         << SideQuery{0x1.49858p+39, 0x1.84ad0e8p+44, -0x1.fd2b30800008ep+43, 0x1.0959ce43d364dp+43,
                      0x1.0001f7a3343ap+71, 0x1.eed90dd75d222p+70}
